@@ -1,0 +1,23 @@
+# Third-party libraries, all from Debian packages (scripts/setup installs them). Only engine/
+# facilities link these; the layers above see engine types only.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CURL REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(glm REQUIRED)
+find_package(SDL2 REQUIRED)
+find_package(OpenGL REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+if(RACE_BUILD_TESTS OR RACE_BUILD_BENCH)
+    find_package(GTest REQUIRED)
+endif()
+if(RACE_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
+
+# glm: degrees are never implied; experimental extensions (quaternion helpers) are used.
+add_library(race_glm INTERFACE)
+target_link_libraries(race_glm INTERFACE glm::glm)
+target_compile_definitions(race_glm INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)

@@ -1,0 +1,25 @@
+# race_facility(<target> DIR <folder> [DEPS <targets...>])
+# A static library of every .cpp under <folder>; headers are included as "<layer>/<facility>/X.h"
+# from the source root.
+function(race_facility target)
+    cmake_parse_arguments(F "" "DIR" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${F_DIR}/*.cpp)
+    add_library(${target} STATIC ${sources})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${target} PUBLIC ${F_DEPS} PRIVATE race_warnings)
+endfunction()
+
+# race_test(<target> DIR <folder under tests/> DEPS <targets...>)
+# One GoogleTest binary of every .cpp under tests/<folder>, registered with CTest.
+function(race_test target)
+    cmake_parse_arguments(F "" "DIR" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${F_DIR}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${target} ${sources})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${target} PRIVATE ${F_DEPS} race_test_support GTest::gtest GTest::gmock race_warnings)
+    target_compile_definitions(${target} PRIVATE RACE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,101 @@
+#pragma once
+// The engine's log: three levels, any number of sinks. Framework messages carry their area in
+// square brackets at the front ("[Pool] ..."); the log itself adds nothing to the text.
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+const char* ToString(LogLevel level);
+
+class LogSink {
+public:
+    virtual ~LogSink() = default;
+    virtual void Write(LogLevel level, std::string_view message) = 0;
+};
+
+// Writes "I message" / "W message" / "E message" lines to stderr.
+class StderrSink final : public LogSink {
+public:
+    explicit StderrSink(LogLevel minimum = LogLevel::Info) : _minimum(minimum) {}
+    void Write(LogLevel level, std::string_view message) override;
+
+private:
+    LogLevel _minimum; // lower levels are not printed
+};
+
+// Appends every line to a file, flushed per line so that a crash keeps what was said.
+class FileSink final : public LogSink {
+public:
+    explicit FileSink(const std::string& path);
+    ~FileSink() override;
+    FileSink(const FileSink&) = delete;
+    FileSink& operator=(const FileSink&) = delete;
+    bool IsOpen() const { return _file != nullptr; }
+    void Write(LogLevel level, std::string_view message) override;
+
+private:
+    std::FILE* _file = nullptr;
+};
+
+// Keeps every line in memory; tests assert on what was logged.
+class CaptureSink final : public LogSink {
+public:
+    struct Entry {
+        LogLevel level;
+        std::string message;
+    };
+    void Write(LogLevel level, std::string_view message) override;
+    const std::vector<Entry>& Entries() const { return _entries; }
+    // Number of lines of that level (any level when omitted) that contain the text.
+    int Count(std::string_view text) const;
+    int Count(LogLevel level, std::string_view text) const;
+    bool Contains(std::string_view text) const { return Count(text) > 0; }
+    // Messages in order, for comparing sequences.
+    std::vector<std::string> Messages() const;
+    void Clear() { _entries.clear(); }
+
+private:
+    std::vector<Entry> _entries;
+};
+
+class Log {
+public:
+    static void Info(std::string_view message) { Write(LogLevel::Info, message); }
+    static void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
+    static void Error(std::string_view message) { Write(LogLevel::Error, message); }
+    static void Write(LogLevel level, std::string_view message);
+
+    // Sinks are shared so that a test can keep the capture it added. Adding the same sink twice
+    // has no effect.
+    static void AddSink(std::shared_ptr<LogSink> sink);
+    static void RemoveSink(const std::shared_ptr<LogSink>& sink);
+    static void ClearSinks();
+
+private:
+    // Sinks may be written from the HTTP thread too; the lock keeps a line whole.
+    static std::mutex& Mutex();
+    static std::vector<std::shared_ptr<LogSink>>& Sinks();
+};
+
+// Adds a capture sink for its lifetime; the usual way for a test to look at the log.
+class ScopedLogCapture {
+public:
+    ScopedLogCapture() : _sink(std::make_shared<CaptureSink>()) { Log::AddSink(_sink); }
+    ~ScopedLogCapture() { Log::RemoveSink(_sink); }
+    ScopedLogCapture(const ScopedLogCapture&) = delete;
+    ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
+    CaptureSink& operator*() { return *_sink; }
+    CaptureSink* operator->() { return _sink.get(); }
+
+private:
+    std::shared_ptr<CaptureSink> _sink;
+};
+
+} // namespace engine
