@@ -1,0 +1,150 @@
+#include "engine/object/Transform.h"
+
+#include "engine/base/Log.h"
+#include "engine/object/GameObject.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace engine {
+
+namespace {
+uint64_t g_transformStamp = 0; // global, so a later change anywhere has a larger stamp
+}
+
+void Transform::SetLocalPosition(const Vector3& p) {
+    _localPosition = p;
+    _version = ++g_transformStamp;
+}
+
+void Transform::SetLocalRotation(const Quaternion& q) {
+    _localRotation = glm::normalize(q);
+    _version = ++g_transformStamp;
+}
+
+void Transform::SetLocalScale(const Vector3& s) {
+    _localScale = s;
+    _version = ++g_transformStamp;
+}
+
+uint64_t Transform::Version() const {
+    uint64_t v = _version;
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        v = std::max(v, t->_version);
+    }
+    return v;
+}
+
+Matrix4 Transform::LocalToWorldMatrix() const {
+    Matrix4 local = glm::translate(Matrix4(1.f), _localPosition) * glm::mat4_cast(_localRotation) *
+                    glm::scale(Matrix4(1.f), _localScale);
+    return _parent != nullptr ? _parent->LocalToWorldMatrix() * local : local;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+
+Vector3 Transform::TransformPoint(const Vector3& local) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(local, 1.f));
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
+    return Vector3(WorldToLocalMatrix() * Vector4(world, 1.f));
+}
+
+Vector3 Transform::Position() const {
+    return _parent != nullptr ? _parent->TransformPoint(_localPosition) : _localPosition;
+}
+
+Quaternion Transform::Rotation() const {
+    return _parent != nullptr ? _parent->Rotation() * _localRotation : _localRotation;
+}
+
+Vector3 Transform::LossyScale() const {
+    return _parent != nullptr ? _parent->LossyScale() * _localScale : _localScale;
+}
+
+void Transform::SetPosition(const Vector3& p) {
+    SetLocalPosition(_parent != nullptr ? _parent->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetRotation(const Quaternion& q) {
+    SetLocalRotation(_parent != nullptr ? glm::inverse(_parent->Rotation()) * q : q);
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Transform& Transform::Root() {
+    Transform* t = this;
+    while (t->_parent != nullptr) {
+        t = t->_parent;
+    }
+    return *t;
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t != nullptr; t = t->_parent) {
+        if (t == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Transform::DetachFromParent() {
+    if (_parent != nullptr) {
+        auto& siblings = _parent->_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+        _parent = nullptr;
+    }
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == _parent) {
+        return;
+    }
+    if (parent != nullptr && parent->IsChildOf(*this)) {
+        Log::Error("[Transform] cannot parent " + _gameObject->Name() + " under its own descendant");
+        return;
+    }
+    const Vector3 worldPos = Position();
+    const Quaternion worldRot = Rotation();
+    const Vector3 worldScale = LossyScale();
+    const bool wasActive = _gameObject->ActiveInHierarchy();
+    DetachFromParent();
+    _parent = parent;
+    if (parent != nullptr) {
+        parent->_children.push_back(this);
+    }
+    if (worldPositionStays) {
+        const Vector3 parentScale = parent != nullptr ? parent->LossyScale() : Vector3(1.f);
+        _localScale = worldScale / glm::max(parentScale, Vector3(1e-6f));
+        SetPositionAndRotation(worldPos, worldRot);
+    } else {
+        _version = ++g_transformStamp;
+    }
+    const bool nowActive = _gameObject->ActiveInHierarchy();
+    if (wasActive != nowActive) {
+        _gameObject->PropagateActivation(nowActive);
+    }
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view head = path.substr(0, slash);
+    for (Transform* child : _children) {
+        if (child->_gameObject->Name() == head) {
+            if (slash == std::string_view::npos) {
+                return child;
+            }
+            if (Transform* found = child->Find(path.substr(slash + 1))) {
+                return found;
+            }
+        }
+    }
+    return nullptr;
+}
+
+} // namespace engine
