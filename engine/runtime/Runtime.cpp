@@ -1,0 +1,93 @@
+#include "engine/runtime/Runtime.h"
+
+#include "engine/base/Time.h"
+#include "engine/object/ObjectWorld.h"
+#include "engine/object/SceneManager.h"
+#include "engine/routine/Routine.h"
+
+#include <algorithm>
+
+namespace engine {
+
+Runtime& Runtime::Instance() {
+    static Runtime runtime;
+    return runtime;
+}
+
+int Runtime::AddHook(FramePhase phase, Hook hook) {
+    const int id = _nextHookId++;
+    _hooks.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void Runtime::RemoveHook(int id) {
+    _hooks.erase(std::remove_if(_hooks.begin(), _hooks.end(), [&](const Entry& e) { return e.id == id; }),
+                 _hooks.end());
+}
+
+void Runtime::RunHooks(FramePhase phase) {
+    for (const Entry& e : _hooks) {
+        if (e.phase == phase) {
+            e.hook();
+        }
+    }
+}
+
+void Runtime::RunFrame(float unscaledDelta, double realtime) {
+    ObjectWorld& world = ObjectWorld::Instance();
+    Time::BeginFrame(unscaledDelta, realtime);
+    RunHooks(FramePhase::Input);
+
+    _fixedStepsLastFrame = 0;
+    const double step = Time::FixedDeltaTime();
+    if (step > 0.0) {
+        _fixedAccumulator += Time::DeltaTime();
+        // A small tolerance keeps float sums of exact frame times from dropping a step.
+        while (_fixedAccumulator + 1e-7 >= step) {
+            _fixedAccumulator -= step;
+            Time::SetInFixedStep(true);
+            world.RunFixedUpdate();
+            RunHooks(FramePhase::PhysicsStep);
+            Time::SetInFixedStep(false);
+            ++_fixedStepsLastFrame;
+        }
+    }
+
+    world.RunUpdate();
+    RoutineScheduler::ResumeAll();
+    world.RunLateUpdate();
+    RunHooks(FramePhase::AfterLateUpdate);
+    RunHooks(FramePhase::Render);
+
+    world.FlushDestroyed();
+    SceneManager::Update();
+    RunHooks(FramePhase::BetweenFrames);
+}
+
+void Runtime::ResetWorld() {
+    SceneManager::UnloadAllNow();
+    RoutineScheduler::StopAll();
+    ObjectWorld::Instance().Reset();
+    Time::Reset();
+    _fixedAccumulator = 0.0;
+    _fixedStepsLastFrame = 0;
+}
+
+void HeadlessDriver::Step(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        _virtualTime += _frameTime;
+        Runtime::Instance().RunFrame(_frameTime, _virtualTime);
+    }
+}
+
+bool HeadlessDriver::RunUntil(const std::function<bool()>& predicate, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        Step();
+        if (predicate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace engine
