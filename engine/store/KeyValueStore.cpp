@@ -1,0 +1,485 @@
+// The key-value store on SQLite.
+//
+// File layout: one table kv(key, type, value) without rowid. The header's application id marks
+// the file as one of our stores and user_version carries the schema version, so a foreign
+// database is recognised and refused rather than written into. Journal mode WAL with
+// synchronous=FULL: a commit is one synced append to the log, durable when COMMIT returns, and a
+// kill during it leaves the previous commit whole.
+#include "engine/store/KeyValueStore.h"
+
+#include "engine/base/Log.h"
+
+#include <sqlite3.h>
+
+#include <bit>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace engine {
+
+namespace {
+
+// Both numbers also stand, as literals, in kCreateSchema below.
+constexpr int kApplicationId = 0x4B565354; // "KVST"
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kCreateSchema = "BEGIN IMMEDIATE;"
+                                      "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL,"
+                                      " type INTEGER NOT NULL, value) WITHOUT ROWID;"
+                                      "PRAGMA application_id = 1263948628;"
+                                      "PRAGMA user_version = 1;"
+                                      "COMMIT;";
+static_assert(kApplicationId == 1263948628 && kSchemaVersion == 1, "keep kCreateSchema in step");
+
+// Another process holding the write lock (a second copy of the game, a backup tool) gets this long
+// before a flush gives up and keeps its changes for the next one.
+constexpr int kBusyTimeoutMs = 250;
+
+// Values of the type column. Stored in files: never renumber.
+enum class StoredType : int { Int = 0, Float = 1, String = 2 };
+
+struct StatementDeleter {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+
+bool Prepare(sqlite3* db, const char* sql, Statement& out) {
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    out.reset(raw);
+    return rc == SQLITE_OK;
+}
+
+// Runs a fixed query that yields one integer (a pragma, a count).
+bool QueryInt(sqlite3* db, const char* sql, int& out, std::string& reason) {
+    Statement statement;
+    if (!Prepare(db, sql, statement)) {
+        reason = sqlite3_errmsg(db);
+        return false;
+    }
+    const int rc = sqlite3_step(statement.get());
+    if (rc != SQLITE_ROW) {
+        reason = sqlite3_errmsg(db);
+        return false;
+    }
+    out = sqlite3_column_int(statement.get(), 0);
+    return true;
+}
+
+// The reason an open failed, with the system's word for it when there is one ("unable to open
+// database file: Not a directory").
+std::string OpenFailure(sqlite3* db, int rc) {
+    std::string reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    const int systemError = db != nullptr ? sqlite3_system_errno(db) : 0;
+    if (systemError != 0) {
+        reason += ": ";
+        reason += std::strerror(systemError);
+    }
+    return reason;
+}
+
+template <class T> bool SameValue(const T& a, const T& b) {
+    if constexpr (std::is_same_v<T, float>) {
+        // Bitwise, so that -0 replaces 0 and a NaN is not rewritten on every set.
+        return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+    } else {
+        return a == b;
+    }
+}
+
+// Puts a number under the key; false when the key already held exactly that value.
+template <class Map, class T> bool Assign(Map& values, std::string_view key, T value) {
+    auto it = values.find(key);
+    if (it == values.end()) {
+        values.emplace(std::string(key), value);
+        return true;
+    }
+    if (const T* held = std::get_if<T>(&it->second); held != nullptr && SameValue(*held, value)) {
+        return false;
+    }
+    it->second = value;
+    return true;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Connection: the open file, checked, with the statements a flush needs.
+
+struct KeyValueStore::Connection {
+    sqlite3* db = nullptr;
+    Statement begin;
+    Statement commit;
+    Statement rollback;
+    Statement put;
+    Statement remove;
+    Statement removeAll;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    // close_v2 waits for the statements, which are finalised right after this body.
+    ~Connection() { sqlite3_close_v2(db); }
+
+    // Opens the file and checks that it is a store, creating the schema in a new file.
+    bool Open(const std::string& path, std::string& reason);
+    // Reads every row; rows of an unknown type or with a value that does not fit it are counted
+    // in `skipped` and left out.
+    bool Load(ValueMap& values, int& skipped, std::string& reason);
+    // Sets the journal and sync modes and prepares the flush statements.
+    bool Configure(std::string& reason);
+
+    bool IsReadOnly() const { return sqlite3_db_readonly(db, "main") == 1; }
+
+private:
+    bool CreateSchema(std::string& reason);
+};
+
+bool KeyValueStore::Connection::Open(const std::string& path, std::string& reason) {
+    if (path.empty()) {
+        reason = "the path is empty";
+        return false;
+    }
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        reason = "it is a directory";
+        return false;
+    }
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        reason = OpenFailure(db, rc);
+        return false;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    // The first read of the header is where garbage shows ("file is not a database").
+    int applicationId = 0;
+    int version = 0;
+    int objects = 0;
+    if (!QueryInt(db, "PRAGMA application_id", applicationId, reason) ||
+        !QueryInt(db, "PRAGMA user_version", version, reason) ||
+        !QueryInt(db, "SELECT count(*) FROM sqlite_master", objects, reason)) {
+        return false;
+    }
+    if (applicationId == 0 && version == 0 && objects == 0) {
+        return CreateSchema(reason);
+    }
+    if (applicationId != kApplicationId) {
+        reason = "it is a database of another kind, not a key-value store";
+        return false;
+    }
+    if (version != kSchemaVersion) {
+        reason = "its store version " + std::to_string(version) + " is not this build's " +
+                 std::to_string(kSchemaVersion);
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::Connection::CreateSchema(std::string& reason) {
+    if (IsReadOnly()) {
+        reason = "the file is read-only";
+        return false;
+    }
+    if (sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(db);
+        if (sqlite3_get_autocommit(db) == 0) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::Connection::Load(ValueMap& values, int& skipped, std::string& reason) {
+    Statement select;
+    if (!Prepare(db, "SELECT key, type, value FROM kv", select)) {
+        reason = sqlite3_errmsg(db);
+        return false;
+    }
+    sqlite3_stmt* s = select.get();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        // Storage classes are checked before any column is read, since reading converts.
+        const int valueClass = sqlite3_column_type(s, 2);
+        if (sqlite3_column_type(s, 0) != SQLITE_TEXT || sqlite3_column_type(s, 1) != SQLITE_INTEGER) {
+            ++skipped;
+            continue;
+        }
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        std::string key(keyText, static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+        const sqlite3_int64 type = sqlite3_column_int64(s, 1);
+
+        if (type == static_cast<int>(StoredType::Int) && valueClass == SQLITE_INTEGER) {
+            const sqlite3_int64 number = sqlite3_column_int64(s, 2);
+            if (number < INT_MIN || number > INT_MAX) {
+                ++skipped;
+                continue;
+            }
+            values.insert_or_assign(std::move(key), static_cast<int>(number));
+        } else if (type == static_cast<int>(StoredType::Float) &&
+                   (valueClass == SQLITE_FLOAT || valueClass == SQLITE_INTEGER)) {
+            values.insert_or_assign(std::move(key), static_cast<float>(sqlite3_column_double(s, 2)));
+        } else if (type == static_cast<int>(StoredType::Float) && valueClass == SQLITE_NULL) {
+            // SQLite stores a NaN as NULL; the type column says it was a float.
+            values.insert_or_assign(std::move(key), std::numeric_limits<float>::quiet_NaN());
+        } else if (type == static_cast<int>(StoredType::String) && valueClass == SQLITE_TEXT) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, 2));
+            values.insert_or_assign(std::move(key),
+                                    std::string(text, static_cast<size_t>(sqlite3_column_bytes(s, 2))));
+        } else {
+            ++skipped;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        reason = sqlite3_errmsg(db);
+        return false;
+    }
+    return true;
+}
+
+bool KeyValueStore::Connection::Configure(std::string& reason) {
+    // journal_mode answers with the mode it kept; a file system without WAL support keeps the
+    // rollback journal, which with synchronous=FULL gives the same guarantee, more slowly.
+    if (sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        reason = sqlite3_errmsg(db);
+        return false;
+    }
+    if (!Prepare(db, "BEGIN IMMEDIATE", begin) || !Prepare(db, "COMMIT", commit) ||
+        !Prepare(db, "ROLLBACK", rollback) ||
+        !Prepare(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", put) ||
+        !Prepare(db, "DELETE FROM kv WHERE key = ?1", remove) || !Prepare(db, "DELETE FROM kv", removeAll)) {
+        reason = sqlite3_errmsg(db);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// KeyValueStore
+
+KeyValueStore::KeyValueStore() = default;
+
+KeyValueStore::~KeyValueStore() {
+    Close();
+}
+
+KeyValueStore& KeyValueStore::Main() {
+    // Never destroyed: a destructor at exit could run after the log's sinks are gone.
+    static KeyValueStore* const store = new KeyValueStore();
+    return *store;
+}
+
+bool KeyValueStore::Open(const std::string& path) {
+    if (_db != nullptr) {
+        Close();
+    }
+    auto connection = std::make_unique<Connection>();
+    ValueMap loaded;
+    int skipped = 0;
+    std::string reason;
+    bool hasRows = false;
+    bool usable = connection->Open(path, reason);
+    if (usable) {
+        usable = hasRows = connection->Load(loaded, skipped, reason);
+    }
+    if (usable && connection->IsReadOnly()) {
+        // Keep what could be read so the session starts from the saved state.
+        reason = "the file is read-only";
+        usable = false;
+    }
+    if (usable) {
+        usable = connection->Configure(reason);
+    }
+
+    if (hasRows) {
+        ApplyPendingTo(loaded);
+        _values = std::move(loaded);
+        if (skipped > 0) {
+            Log::Error("[KeyValueStore] '" + path + "': " + std::to_string(skipped) +
+                       " entries with an unknown type or a value that does not fit it were left out");
+        }
+    }
+    if (!usable) {
+        Log::Error("[KeyValueStore] Cannot use '" + path + "' as the store: " + reason +
+                   "; values are kept in memory only");
+        return false;
+    }
+    _db = std::move(connection);
+    _path = path;
+    Log::Info("[KeyValueStore] Opened '" + path + "' with " + std::to_string(_values.size()) + " keys");
+    return true;
+}
+
+void KeyValueStore::ApplyPendingTo(ValueMap& values) const {
+    if (_deleteAllPending) {
+        values.clear();
+    }
+    for (const std::string& key : _dirty) {
+        if (auto it = _values.find(key); it != _values.end()) {
+            values.insert_or_assign(key, it->second);
+        } else {
+            values.erase(key);
+        }
+    }
+}
+
+void KeyValueStore::Close() {
+    if (_db != nullptr && HasPendingChanges() && !Flush()) {
+        Log::Error("[KeyValueStore] Closing '" + _path + "': " + std::to_string(_dirty.size()) +
+                   " unsaved changes are lost");
+    }
+    _db.reset();
+    _path.clear();
+    _values.clear();
+    _dirty.clear();
+    _deleteAllPending = false;
+}
+
+template <class T> const T* KeyValueStore::Find(std::string_view key) const {
+    auto it = _values.find(key);
+    return it == _values.end() ? nullptr : std::get_if<T>(&it->second);
+}
+
+bool KeyValueStore::HasKey(std::string_view key) const {
+    return _values.find(key) != _values.end();
+}
+
+int KeyValueStore::GetInt(std::string_view key, int defaultValue) const {
+    const int* value = Find<int>(key);
+    return value != nullptr ? *value : defaultValue;
+}
+
+float KeyValueStore::GetFloat(std::string_view key, float defaultValue) const {
+    const float* value = Find<float>(key);
+    return value != nullptr ? *value : defaultValue;
+}
+
+std::string KeyValueStore::GetString(std::string_view key, const std::string& defaultValue) const {
+    const std::string* value = Find<std::string>(key);
+    return value != nullptr ? *value : defaultValue;
+}
+
+void KeyValueStore::SetInt(std::string_view key, int value) {
+    if (Assign(_values, key, value)) {
+        MarkDirty(key);
+    }
+}
+
+void KeyValueStore::SetFloat(std::string_view key, float value) {
+    if (Assign(_values, key, value)) {
+        MarkDirty(key);
+    }
+}
+
+void KeyValueStore::SetString(std::string_view key, std::string_view value) {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        _values.emplace(std::string(key), std::string(value));
+    } else if (auto* held = std::get_if<std::string>(&it->second); held != nullptr) {
+        if (*held == value) {
+            return;
+        }
+        held->assign(value); // reuses the text's buffer
+    } else {
+        it->second.emplace<std::string>(value);
+    }
+    MarkDirty(key);
+}
+
+void KeyValueStore::DeleteKey(std::string_view key) {
+    auto it = _values.find(key);
+    if (it == _values.end()) {
+        return;
+    }
+    _values.erase(it);
+    MarkDirty(key);
+}
+
+void KeyValueStore::DeleteAll() {
+    // Always marked, even when memory is empty: the file may hold rows that were left out at Open.
+    _values.clear();
+    _dirty.clear();
+    _deleteAllPending = true;
+}
+
+void KeyValueStore::MarkDirty(std::string_view key) {
+    if (_dirty.find(key) == _dirty.end()) {
+        _dirty.emplace(key);
+    }
+}
+
+bool KeyValueStore::Flush() {
+    if (!HasPendingChanges()) {
+        return true;
+    }
+    if (_db == nullptr) {
+        return false;
+    }
+    std::string error;
+    if (!Commit(error)) {
+        Log::Error("[KeyValueStore] Flush of '" + _path + "' failed: " + error + "; " +
+                   std::to_string(_dirty.size()) + " changed keys stay pending");
+        return false;
+    }
+    _dirty.clear();
+    _deleteAllPending = false;
+    return true;
+}
+
+bool KeyValueStore::Commit(std::string& error) {
+    Connection& c = *_db;
+    // Runs a bound statement and makes it ready for its next use; the first failure's text is kept.
+    auto run = [&](const Statement& statement) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc != SQLITE_DONE && error.empty()) {
+            error = sqlite3_errmsg(c.db);
+        }
+        sqlite3_reset(statement.get());
+        sqlite3_clear_bindings(statement.get());
+        return rc == SQLITE_DONE;
+    };
+
+    bool ok = run(c.begin);
+    if (ok && _deleteAllPending) {
+        ok = run(c.removeAll);
+    }
+    for (auto key = _dirty.begin(); ok && key != _dirty.end(); ++key) {
+        // SQLITE_STATIC: the key and value outlive the step, and the bindings are cleared after it.
+        auto it = _values.find(*key);
+        if (it == _values.end()) {
+            sqlite3_bind_text64(c.remove.get(), 1, key->data(), key->size(), SQLITE_STATIC, SQLITE_UTF8);
+            ok = run(c.remove);
+            continue;
+        }
+        sqlite3_stmt* put = c.put.get();
+        sqlite3_bind_text64(put, 1, key->data(), key->size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (const int* i = std::get_if<int>(&it->second)) {
+            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::Int));
+            sqlite3_bind_int(put, 3, *i);
+        } else if (const float* f = std::get_if<float>(&it->second)) {
+            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::Float));
+            sqlite3_bind_double(put, 3, static_cast<double>(*f));
+        } else {
+            const std::string& s = std::get<std::string>(it->second);
+            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::String));
+            sqlite3_bind_text64(put, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        ok = run(c.put);
+    }
+    if (ok) {
+        ok = run(c.commit);
+    }
+    if (!ok && sqlite3_get_autocommit(c.db) == 0) {
+        run(c.rollback);
+    }
+    return ok;
+}
+
+} // namespace engine
