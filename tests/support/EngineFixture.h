@@ -2,6 +2,8 @@
 // A fresh engine world per test: one empty scene loaded, a headless driver at 60 frames per
 // second on a virtual clock, and everything torn down afterwards.
 
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
 #include "engine/object/SceneManager.h"
 #include "engine/runtime/Runtime.h"
 

@@ -400,25 +400,41 @@ TEST_F(KeyValueStoreTest, EmptyPathIsRefused) {
     EXPECT_EQ(log->Count(LogLevel::Error, "the path is empty"), 1);
 }
 
-TEST_F(KeyValueStoreTest, ReadOnlyStoreIsLoadedButKeptInMemory) {
+TEST_F(KeyValueStoreTest, ReadOnlyStoreIsLoggedOnceAndKeptInMemory) {
     if (geteuid() == 0) {
         GTEST_SKIP() << "root writes read-only files";
     }
-    {
-        KeyValueStore store;
-        ASSERT_TRUE(store.Open(StorePath()));
-        store.SetInt("level", 7);
-    }
-    std::filesystem::permissions(StorePath(), std::filesystem::perms::owner_read);
-    std::filesystem::permissions(_dir,
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    namespace fs = std::filesystem;
+    const struct {
+        const char* name;
+        bool folderReadOnly;
+        bool valuesLoaded; // a store in a read-only folder cannot be read at all in WAL mode
+    } cases[] = {{"read-only file", false, true}, {"read-only file and folder", true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::permissions(_dir, fs::perms::owner_all);
+        fs::remove(StorePath());
+        {
+            KeyValueStore store;
+            ASSERT_TRUE(store.Open(StorePath()));
+            store.SetInt("level", 7);
+        }
+        fs::permissions(StorePath(), fs::perms::owner_read);
+        if (c.folderReadOnly) {
+            fs::permissions(_dir, fs::perms::owner_read | fs::perms::owner_exec);
+        }
 
-    ScopedLogCapture log;
-    KeyValueStore store;
-    EXPECT_FALSE(store.Open(StorePath()));
-    EXPECT_FALSE(store.IsPersistent());
-    EXPECT_EQ(log->Count(LogLevel::Error, "read-only"), 1);
-    EXPECT_EQ(store.GetInt("level"), 7);
+        ScopedLogCapture log;
+        KeyValueStore store;
+        EXPECT_FALSE(store.Open(StorePath()));
+        EXPECT_FALSE(store.IsPersistent());
+        EXPECT_EQ(log->Count(LogLevel::Error, "read-only"), 1);
+        EXPECT_EQ(log->Entries().size(), 1u);
+        EXPECT_EQ(store.GetInt("level"), c.valuesLoaded ? 7 : 0);
+        store.SetInt("level", 8);
+        EXPECT_EQ(store.GetInt("level"), 8);
+        EXPECT_FALSE(store.Flush());
+    }
 }
 
 TEST_F(KeyValueStoreTest, MalformedRowsAreLeftOutAndLoggedOnce) {

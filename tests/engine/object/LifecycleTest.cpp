@@ -1,0 +1,128 @@
+#include "EngineFixture.h"
+
+#include "engine/object/ObjectWorld.h"
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// Writes every engine call it receives into a shared journal.
+class Journal : public Component {
+public:
+    Journal(std::vector<std::string>& out, std::string tag) : _out(out), _tag(std::move(tag)) {}
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+
+private:
+    void Note(const char* what) { _out.push_back(_tag + ":" + what); }
+    std::vector<std::string>& _out;
+    std::string _tag;
+};
+
+class Lifecycle : public test::EngineFixture {
+protected:
+    std::vector<std::string> log;
+};
+
+} // namespace
+
+TEST_F(Lifecycle, AwakeEnableAtAddStartBeforeFirstUpdate) {
+    GameObject& o = scene->CreateGameObject("a");
+    o.AddComponent<Journal>(log, "a");
+    EXPECT_EQ(log, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, InactiveObjectIsAwokenOnFirstActivationOnly) {
+    GameObject& parent = scene->CreateGameObject("p");
+    GameObject& child = scene->CreateGameObject("c", &parent.GetTransform());
+    parent.SetActive(false);
+    child.AddComponent<Journal>(log, "c");
+    StepFrames(1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(child.ActiveSelf());
+    EXPECT_FALSE(child.ActiveInHierarchy());
+
+    parent.SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+    parent.SetActive(false);
+    parent.SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"c:Awake", "c:OnEnable", "c:OnDisable", "c:OnEnable"}));
+}
+
+TEST_F(Lifecycle, DisabledComponentGetsNoUpdate) {
+    GameObject& o = scene->CreateGameObject("a");
+    Journal& j = o.AddComponent<Journal>(log, "a");
+    j.SetEnabled(false);
+    log.clear();
+    StepFrames(2);
+    EXPECT_TRUE(log.empty());
+    j.SetEnabled(true);
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+}
+
+TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
+    GameObject& parent = scene->CreateGameObject("p");
+    GameObject& child = scene->CreateGameObject("c", &parent.GetTransform());
+    parent.AddComponent<Journal>(log, "p");
+    child.AddComponent<Journal>(log, "c");
+    const ObjectHandle hp = parent.Handle();
+    const ObjectHandle hc = child.Handle();
+    StepFrames(1);
+    log.clear();
+
+    Destroy(parent);
+    EXPECT_TRUE(hp.IsAlive()); // still there until the frame ends
+    EXPECT_TRUE(parent.IsDestroyed());
+    StepFrames(1);
+    EXPECT_FALSE(hp.IsAlive());
+    EXPECT_FALSE(hc.IsAlive());
+    // The frame still ran its updates, then the subtree was disabled and destroyed.
+    EXPECT_EQ(log, (std::vector<std::string>{"p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate", "c:OnDisable",
+                                             "p:OnDisable", "c:OnDestroy", "p:OnDestroy"}));
+    EXPECT_EQ(ObjectWorld::Instance().ActiveComponentCount(), 0u);
+}
+
+TEST_F(Lifecycle, DestroyAfterDelayUsesScaledTime) {
+    GameObject& o = scene->CreateGameObject("a");
+    const ObjectHandle h = o.Handle();
+    Destroy(o, 0.5f);
+    Time::SetTimeScale(0.f);
+    StepFrames(60);
+    EXPECT_TRUE(h.IsAlive());
+    Time::SetTimeScale(1.f);
+    StepFrames(29);
+    EXPECT_TRUE(h.IsAlive());
+    StepFrames(2);
+    EXPECT_FALSE(h.IsAlive());
+}
+
+TEST_F(Lifecycle, StaleHandleNeverResolvesToANewObject) {
+    const ObjectHandle old = scene->CreateGameObject("a").Handle();
+    Destroy(*old.Get());
+    StepFrames(1);
+    GameObject& reused = scene->CreateGameObject("b"); // takes the freed slot
+    EXPECT_EQ(reused.Handle().index, old.index);
+    EXPECT_EQ(old.Get(), nullptr);
+}
+
+TEST(HierarchyPath, JoinsNamesFromTheRoot) {
+    Scene s("S", 0);
+    GameObject& a = s.CreateGameObject("Level0");
+    GameObject& b = s.CreateGameObject("Ramp", &a.GetTransform());
+    GameObject& c = s.CreateGameObject("Col", &b.GetTransform());
+    EXPECT_EQ(c.HierarchyPath(), "/Level0/Ramp/Col");
+    EXPECT_EQ(a.HierarchyPath(), "/Level0");
+    EXPECT_EQ(a.GetTransform().Find("Ramp/Col"), &c.GetTransform());
+    EXPECT_EQ(a.GetTransform().Find("Ramp/Nope"), nullptr);
+}
