@@ -164,6 +164,10 @@ bool KeyValueStore::Connection::Open(const std::string& path, std::string& reaso
     if (!QueryInt(db, "PRAGMA application_id", applicationId, reason) ||
         !QueryInt(db, "PRAGMA user_version", version, reason) ||
         !QueryInt(db, "SELECT count(*) FROM sqlite_master", objects, reason)) {
+        // A WAL file in a read-only folder cannot even be read: SQLite must create its index file.
+        if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_READONLY) {
+            reason = "the file or its folder is read-only (" + reason + ")";
+        }
         return false;
     }
     if (applicationId == 0 && version == 0 && objects == 0) {

@@ -10,6 +10,8 @@
 //
 // Main thread only.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
