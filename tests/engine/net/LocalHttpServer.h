@@ -44,6 +44,12 @@ struct Reply {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     bool hang = false; // keep the connection open, answering nothing, until the server stops
+
+    static Reply Hang() {
+        Reply r;
+        r.hang = true;
+        return r;
+    }
 };
 
 class LocalHttpServer {
@@ -78,7 +84,9 @@ public:
     LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
     int Port() const { return _port; }
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
 
     std::vector<ReceivedRequest> Requests() const {
         std::lock_guard lock(_mutex);
@@ -196,7 +204,8 @@ private:
                 for (const auto& [name, value] : reply.headers) {
                     out += name + ": " + value + "\r\n";
                 }
-                out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
+                out +=
+                    "Content-Length: " + std::to_string(reply.body.size()) + "\r\nConnection: close\r\n\r\n";
                 out += reply.body;
                 SendAll(fd, out);
             }
@@ -235,7 +244,9 @@ public:
     ~RefusedPort() { ::close(_fd); }
     RefusedPort(const RefusedPort&) = delete;
     RefusedPort& operator=(const RefusedPort&) = delete;
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(_port) + path;
+    }
 
 private:
     int _fd = -1;
