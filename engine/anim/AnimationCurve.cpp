@@ -49,7 +49,9 @@ int AnimationCurve::AddKey(const Keyframe& key) {
     if (at != _keys.end() && at->time == key.time) {
         return -1;
     }
-    return static_cast<int>(_keys.insert(at, key) - _keys.begin());
+    // The insertion may move the storage: the index is taken from the returned iterator afterwards.
+    const auto inserted = _keys.insert(at, key);
+    return static_cast<int>(inserted - _keys.begin());
 }
 
 void AnimationCurve::RemoveKey(int index) {

@@ -68,8 +68,8 @@ int AnimatorParameters::Use(std::string_view name, AnimatorParameterType type) c
         if (p == nullptr) {
             Log::Warning("[Animator] parameter \"" + std::string(name) + "\" does not exist; ignored");
         } else {
-            Log::Warning("[Animator] parameter \"" + std::string(name) + "\" is a " + ToString(p->type) +
-                         ", not a " + ToString(type) + "; ignored");
+            Log::Warning("[Animator] parameter \"" + std::string(name) + "\" is declared as " +
+                         ToString(p->type) + ", not as " + ToString(type) + "; ignored");
         }
     }
     return -1;

@@ -24,7 +24,7 @@ namespace engine {
 namespace {
 
 enum class SlotState : uint8_t { Free, Live, Ended };
-enum class ValueKind : uint8_t { None, Float, Value, Vector3, Color, Alpha, Rotation };
+enum class ValueKind : uint8_t { None, Float, Value, Vector3, Vector4, Alpha, Rotation };
 
 constexpr uint32_t kNone = 0xffffffffu;
 
@@ -225,21 +225,33 @@ Tween TweenManager::ToVector3(std::function<Vector3()> getter, std::function<voi
     return Tween(ref);
 }
 
-Tween TweenManager::ToColor(std::function<Vector4()> getter, std::function<void(const Vector4&)> setter,
-                            const Vector4& end, float duration) {
+Tween TweenManager::ToVector4(std::function<Vector4()> getter, std::function<void(const Vector4&)> setter,
+                              const Vector4& end, float duration) {
     RequireAccessors(getter && setter);
     const detail::TweenRef ref = Create(false, duration);
     TweenSlot& s = At(ref.index);
-    s.kind = ValueKind::Color;
+    s.kind = ValueKind::Vector4;
     s.to = end;
     s.getVector4 = std::move(getter);
     s.setVector4 = std::move(setter);
     return Tween(ref);
 }
 
-Tween TweenManager::ToAlpha(std::function<Vector4()> getter, std::function<void(const Vector4&)> setter,
+namespace {
+Vector4 ToVector(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+Color ToColorValue(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
+} // namespace
+
+Tween TweenManager::ToColor(std::function<Color()> getter, std::function<void(const Color&)> setter,
+                            const Color& end, float duration) {
+    RequireAccessors(getter && setter);
+    return ToVector4([get = std::move(getter)] { return ToVector(get()); },
+                     [set = std::move(setter)](const Vector4& v) { set(ToColorValue(v)); }, ToVector(end), duration);
+}
+
+Tween TweenManager::ToAlpha(std::function<Color()> getter, std::function<void(const Color&)> setter,
                             float endAlpha, float duration) {
-    Tween t = ToColor(std::move(getter), std::move(setter), Vector4(0.f), duration);
+    Tween t = ToColor(std::move(getter), std::move(setter), Color::Clear(), duration);
     TweenSlot& s = At(t.Ref().index);
     s.kind = ValueKind::Alpha;
     s.to.x = endAlpha;
@@ -370,7 +382,7 @@ void TweenManager::Start(TweenSlot& s, bool callbacks) {
     case ValueKind::Vector3:
         s.from = Vector4(s.getVector3(), 0.f);
         break;
-    case ValueKind::Color:
+    case ValueKind::Vector4:
         s.from = s.getVector4();
         break;
     case ValueKind::Alpha:
@@ -413,7 +425,7 @@ void TweenManager::ApplyValue(TweenSlot& s, float progress) {
         s.setVector3(a + (b - a) * e);
         break;
     }
-    case ValueKind::Color:
+    case ValueKind::Vector4:
         s.setVector4(s.from + (s.to - s.from) * e);
         break;
     case ValueKind::Alpha: {

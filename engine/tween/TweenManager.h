@@ -10,6 +10,7 @@
 //
 // Contents: TweenManager (creation, control, update); the slot layout lives in TweenManager.cpp.
 
+#include "engine/base/Color.h"
 #include "engine/base/Math.h"
 #include "engine/tween/Tween.h"
 
@@ -37,12 +38,14 @@ public:
     Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
     Tween ToVector3(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter,
                     const Vector3& end, float duration);
-    // Colours are (r, g, b, a) in 0..1.
-    Tween ToColor(std::function<Vector4()> getter, std::function<void(const Vector4&)> setter,
-                  const Vector4& end, float duration);
+    Tween ToVector4(std::function<Vector4()> getter, std::function<void(const Vector4&)> setter,
+                    const Vector4& end, float duration);
+    // All four channels.
+    Tween ToColor(std::function<Color()> getter, std::function<void(const Color&)> setter, const Color& end,
+                  float duration);
     // Only the alpha of a colour; red, green and blue are read again at every step, so another
     // writer of the colour keeps them.
-    Tween ToAlpha(std::function<Vector4()> getter, std::function<void(const Vector4&)> setter, float endAlpha,
+    Tween ToAlpha(std::function<Color()> getter, std::function<void(const Color&)> setter, float endAlpha,
                   float duration);
     // Rotations follow the shortest arc.
     Tween ToRotation(std::function<Quaternion()> getter, std::function<void(const Quaternion&)> setter,

@@ -1,0 +1,3 @@
+// The animator is header-only for now; this unit anchors it in the animation library (and checks
+// that the header stands alone).
+#include "engine/anim/Animator.h"
