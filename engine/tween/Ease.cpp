@@ -31,8 +31,12 @@ float OutBounce(float t) {
 }
 
 // In, out and in-out forms of the power curves t^n.
-float InPower(float t, int n) { return std::pow(t, static_cast<float>(n)); }
-float OutPower(float t, int n) { return 1.f - std::pow(1.f - t, static_cast<float>(n)); }
+float InPower(float t, int n) {
+    return std::pow(t, static_cast<float>(n));
+}
+float OutPower(float t, int n) {
+    return 1.f - std::pow(1.f - t, static_cast<float>(n));
+}
 float InOutPower(float t, int n) {
     const float p = static_cast<float>(n);
     return t < 0.5f ? std::pow(2.f, p - 1.f) * std::pow(t, p) : 1.f - std::pow(-2.f * t + 2.f, p) / 2.f;
@@ -84,7 +88,8 @@ float EaseValue(Ease ease, float t) {
         if (t == 0.f || t == 1.f) {
             return t;
         }
-        return t < 0.5f ? std::pow(2.f, 20.f * t - 10.f) / 2.f : (2.f - std::pow(2.f, -20.f * t + 10.f)) / 2.f;
+        return t < 0.5f ? std::pow(2.f, 20.f * t - 10.f) / 2.f
+                        : (2.f - std::pow(2.f, -20.f * t + 10.f)) / 2.f;
     case Ease::InCirc:
         return 1.f - std::sqrt(1.f - t * t);
     case Ease::OutCirc:
@@ -136,10 +141,10 @@ float EaseValue(Ease ease, float t) {
 
 const char* ToString(Ease ease) {
     static constexpr const char* kNames[] = {
-        "Linear",    "InSine",     "OutSine",    "InOutSine",  "InQuad",     "OutQuad",    "InOutQuad",
-        "InCubic",   "OutCubic",   "InOutCubic", "InQuart",    "OutQuart",   "InOutQuart", "InQuint",
-        "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",    "InOutExpo",  "InCirc",     "OutCirc",
-        "InOutCirc", "InBack",     "OutBack",    "InOutBack",  "InElastic",  "OutElastic", "InOutElastic",
+        "Linear",    "InSine",     "OutSine",    "InOutSine", "InQuad",    "OutQuad",    "InOutQuad",
+        "InCubic",   "OutCubic",   "InOutCubic", "InQuart",   "OutQuart",  "InOutQuart", "InQuint",
+        "OutQuint",  "InOutQuint", "InExpo",     "OutExpo",   "InOutExpo", "InCirc",     "OutCirc",
+        "InOutCirc", "InBack",     "OutBack",    "InOutBack", "InElastic", "OutElastic", "InOutElastic",
         "InBounce",  "OutBounce",  "InOutBounce"};
     const auto i = static_cast<unsigned>(ease);
     return i < sizeof(kNames) / sizeof(kNames[0]) ? kNames[i] : "?";

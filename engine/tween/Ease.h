@@ -40,12 +40,11 @@ enum class Ease {
 
 // Every ease, in declaration order (for tables and tests).
 inline constexpr Ease kAllEases[] = {
-    Ease::Linear,     Ease::InSine,      Ease::OutSine,    Ease::InOutSine,   Ease::InQuad,
-    Ease::OutQuad,    Ease::InOutQuad,   Ease::InCubic,    Ease::OutCubic,    Ease::InOutCubic,
-    Ease::InQuart,    Ease::OutQuart,    Ease::InOutQuart, Ease::InQuint,     Ease::OutQuint,
-    Ease::InOutQuint, Ease::InExpo,      Ease::OutExpo,    Ease::InOutExpo,   Ease::InCirc,
-    Ease::OutCirc,    Ease::InOutCirc,   Ease::InBack,     Ease::OutBack,     Ease::InOutBack,
-    Ease::InElastic,  Ease::OutElastic,  Ease::InOutElastic, Ease::InBounce,  Ease::OutBounce,
+    Ease::Linear,     Ease::InSine,    Ease::OutSine,    Ease::InOutSine,    Ease::InQuad,   Ease::OutQuad,
+    Ease::InOutQuad,  Ease::InCubic,   Ease::OutCubic,   Ease::InOutCubic,   Ease::InQuart,  Ease::OutQuart,
+    Ease::InOutQuart, Ease::InQuint,   Ease::OutQuint,   Ease::InOutQuint,   Ease::InExpo,   Ease::OutExpo,
+    Ease::InOutExpo,  Ease::InCirc,    Ease::OutCirc,    Ease::InOutCirc,    Ease::InBack,   Ease::OutBack,
+    Ease::InOutBack,  Ease::InElastic, Ease::OutElastic, Ease::InOutElastic, Ease::InBounce, Ease::OutBounce,
     Ease::InOutBounce};
 
 // Progress of `ease` at normalised time t (held to [0, 1]).

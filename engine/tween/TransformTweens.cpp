@@ -13,7 +13,8 @@ Tween Bind(Tween tween, Transform& transform) {
 Tween Scale(Transform& transform, const Vector3& end, float duration) {
     Transform* t = &transform;
     return Bind(TweenManager::Instance().ToVector3([t] { return t->LocalScale(); },
-                                                   [t](const Vector3& v) { t->SetLocalScale(v); }, end, duration),
+                                                   [t](const Vector3& v) { t->SetLocalScale(v); }, end,
+                                                   duration),
                 transform);
 }
 
@@ -24,7 +25,8 @@ Tween Scale(Transform& transform, float uniformEnd, float duration) {
 Tween Move(Transform& transform, const Vector3& end, float duration) {
     Transform* t = &transform;
     return Bind(TweenManager::Instance().ToVector3([t] { return t->Position(); },
-                                                   [t](const Vector3& v) { t->SetPosition(v); }, end, duration),
+                                                   [t](const Vector3& v) { t->SetPosition(v); }, end,
+                                                   duration),
                 transform);
 }
 

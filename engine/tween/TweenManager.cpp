@@ -47,8 +47,8 @@ struct TweenSlot {
     bool started = false;
     bool unscaled = false;
     bool hasLink = false;
-    bool atEnd = false;   // inside a sequence: at the end of its own timeline (OnComplete fired)
-    bool swept = false;   // a sequence has been advanced once (its items at time 0 were reached)
+    bool atEnd = false;      // inside a sequence: at the end of its own timeline (OnComplete fired)
+    bool swept = false;      // a sequence has been advanced once (its items at time 0 were reached)
     uint32_t parent = kNone; // the sequence driving this tween
     uint32_t nextFree = kNone;
 
@@ -95,14 +95,22 @@ struct TweenSlot {
 
 namespace {
 
-float SanitizeSeconds(float seconds) { return std::isfinite(seconds) && seconds > 0.f ? seconds : 0.f; }
+float SanitizeSeconds(float seconds) {
+    return std::isfinite(seconds) && seconds > 0.f ? seconds : 0.f;
+}
 
-bool LinkDead(const TweenSlot& s) { return s.hasLink && s.link.Get() == nullptr; }
+bool LinkDead(const TweenSlot& s) {
+    return s.hasLink && s.link.Get() == nullptr;
+}
 
 // A tween of zero duration cannot loop forever: it would never end nor advance.
-bool Endless(const TweenSlot& s) { return s.loops < 0 && s.duration > 0.f; }
+bool Endless(const TweenSlot& s) {
+    return s.loops < 0 && s.duration > 0.f;
+}
 
-int PlayedLoops(const TweenSlot& s) { return s.loops < 0 ? 1 : s.loops; }
+int PlayedLoops(const TweenSlot& s) {
+    return s.loops < 0 ? 1 : s.loops;
+}
 
 double FullDuration(const TweenSlot& s) {
     return Endless(s) ? INFINITY : static_cast<double>(s.duration) * PlayedLoops(s);
@@ -147,7 +155,9 @@ TweenManager& TweenManager::Instance() {
 TweenManager::TweenManager() = default;
 TweenManager::~TweenManager() = default;
 
-TweenSlot& TweenManager::At(uint32_t index) const { return _chunks[index / kChunkSize][index % kChunkSize]; }
+TweenSlot& TweenManager::At(uint32_t index) const {
+    return _chunks[index / kChunkSize][index % kChunkSize];
+}
 
 TweenSlot* TweenManager::Resolve(const detail::TweenRef& ref) const {
     if (ref.manager != this || ref.index >= _slotCount) {
@@ -238,15 +248,20 @@ Tween TweenManager::ToVector4(std::function<Vector4()> getter, std::function<voi
 }
 
 namespace {
-Vector4 ToVector(const Color& c) { return {c.r, c.g, c.b, c.a}; }
-Color ToColorValue(const Vector4& v) { return {v.x, v.y, v.z, v.w}; }
+Vector4 ToVector(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
+Color ToColorValue(const Vector4& v) {
+    return {v.x, v.y, v.z, v.w};
+}
 } // namespace
 
 Tween TweenManager::ToColor(std::function<Color()> getter, std::function<void(const Color&)> setter,
                             const Color& end, float duration) {
     RequireAccessors(getter && setter);
     return ToVector4([get = std::move(getter)] { return ToVector(get()); },
-                     [set = std::move(setter)](const Vector4& v) { set(ToColorValue(v)); }, ToVector(end), duration);
+                     [set = std::move(setter)](const Vector4& v) { set(ToColorValue(v)); }, ToVector(end),
+                     duration);
 }
 
 Tween TweenManager::ToAlpha(std::function<Color()> getter, std::function<void(const Color&)> setter,
@@ -282,7 +297,9 @@ Tween TweenManager::Value(float from, float to, float duration, std::function<vo
     return Tween(ref);
 }
 
-Sequence TweenManager::NewSequence() { return Sequence(Create(true, 0.f)); }
+Sequence TweenManager::NewSequence() {
+    return Sequence(Create(true, 0.f));
+}
 
 int TweenManager::ActiveCount() const {
     int n = 0;
@@ -492,8 +509,8 @@ void TweenManager::Sweep(TweenSlot& s, float from, float to, bool callbacks, boo
         SequenceItem& item = s.items[i];
         const float a = item.start;
         const float b = item.start + item.span;
-        const bool touched = to >= from ? (b > from || (inclusiveStart && b >= from)) && a <= to
-                                        : a < from && b >= to;
+        const bool touched =
+            to >= from ? (b > from || (inclusiveStart && b >= from)) && a <= to : a < from && b >= to;
         if (!touched) {
             return;
         }
@@ -918,8 +935,8 @@ void TweenManager::AddTween(const detail::TweenRef& sequence, const detail::Twee
     InsertItem(*seq, std::move(item));
 }
 
-void TweenManager::AddItem(const detail::TweenRef& sequence, const char* operation, bool append, float seconds,
-                           float interval, std::function<void()> callback) {
+void TweenManager::AddItem(const detail::TweenRef& sequence, const char* operation, bool append,
+                           float seconds, float interval, std::function<void()> callback) {
     TweenSlot* seq = BuildableSequence(sequence, operation);
     if (seq == nullptr) {
         return;

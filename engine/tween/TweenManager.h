@@ -91,8 +91,8 @@ private:
     detail::TweenRef Create(bool isSequence, float duration);
 
     enum class Placement { Append, Join, Insert };
-    static void AddTweenTo(const detail::TweenRef& sequence, const detail::TweenRef& tween, Placement placement,
-                           float seconds);
+    static void AddTweenTo(const detail::TweenRef& sequence, const detail::TweenRef& tween,
+                           Placement placement, float seconds);
     static void AddItemTo(const detail::TweenRef& sequence, const char* operation, bool append, float seconds,
                           float interval, std::function<void()> callback);
     // The sequence of a building call, or null (logged) once it has started or ended.
@@ -125,7 +125,7 @@ private:
     // Top-level tweens in creation order, which is the order they are advanced in: of two tweens
     // writing the same value, the later one wins.
     std::vector<uint32_t> _running;
-    int _depth = 0;     // nesting of Update/Kill/Complete calls; Collect waits for 0
+    int _depth = 0;      // nesting of Update/Kill/Complete calls; Collect waits for 0
     bool _ended = false; // some slot ended since the last Collect
 };
 

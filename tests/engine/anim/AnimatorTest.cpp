@@ -73,7 +73,9 @@ TEST(AnimatorParameters, UnknownOrMistypedNamesWarnOncePerNameAndChangeNothing) 
     EXPECT_EQ(p.GetInteger("running"), 0);
 
     EXPECT_EQ(log->Count(LogLevel::Warning, "[Animator] parameter \"swiming\" does not exist"), 1);
-    EXPECT_EQ(log->Count(LogLevel::Warning, "[Animator] parameter \"running\" is declared as bool, not as integer"), 1);
+    EXPECT_EQ(
+        log->Count(LogLevel::Warning, "[Animator] parameter \"running\" is declared as bool, not as integer"),
+        1);
     EXPECT_EQ(log->Entries().size(), 2u);
     EXPECT_FALSE(p.Has("swiming"));
     EXPECT_EQ(p.Count(), 5);

@@ -42,13 +42,28 @@ TEST_F(TweenTest, LoopsRestartYoyoAndEndless) {
         std::vector<float> expected; // after each frame of 0.25 s on a 1 s tween from 0 to 1
         bool activeAfter;
     } cases[] = {
-        {"restart twice", 2, LoopType::Restart, {0.25f, 0.5f, 0.75f, 1.f, 0.25f, 0.5f, 0.75f, 1.f, 1.f}, false},
+        {"restart twice",
+         2,
+         LoopType::Restart,
+         {0.25f, 0.5f, 0.75f, 1.f, 0.25f, 0.5f, 0.75f, 1.f, 1.f},
+         false},
         {"yoyo twice", 2, LoopType::Yoyo, {0.25f, 0.5f, 0.75f, 1.f, 0.75f, 0.5f, 0.25f, 0.f, 0.f}, false},
-        {"yoyo three times", 3, LoopType::Yoyo, {0.25f, 0.5f, 0.75f, 1.f, 0.75f, 0.5f, 0.25f, 0.f, 0.25f}, true},
-        {"endless yoyo", -1, LoopType::Yoyo, {0.25f, 0.5f, 0.75f, 1.f, 0.75f, 0.5f, 0.25f, 0.f, 0.25f}, true},
-        {"endless restart", -1, LoopType::Restart, {0.25f, 0.5f, 0.75f, 1.f, 0.25f, 0.5f, 0.75f, 1.f, 0.25f},
+        {"yoyo three times",
+         3,
+         LoopType::Yoyo,
+         {0.25f, 0.5f, 0.75f, 1.f, 0.75f, 0.5f, 0.25f, 0.f, 0.25f},
          true},
-        {"zero counts as one", 0, LoopType::Restart, {0.25f, 0.5f, 0.75f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f}, false},
+        {"endless yoyo", -1, LoopType::Yoyo, {0.25f, 0.5f, 0.75f, 1.f, 0.75f, 0.5f, 0.25f, 0.f, 0.25f}, true},
+        {"endless restart",
+         -1,
+         LoopType::Restart,
+         {0.25f, 0.5f, 0.75f, 1.f, 0.25f, 0.5f, 0.75f, 1.f, 0.25f},
+         true},
+        {"zero counts as one",
+         0,
+         LoopType::Restart,
+         {0.25f, 0.5f, 0.75f, 1.f, 1.f, 1.f, 1.f, 1.f, 1.f},
+         false},
     };
     for (const auto& c : cases) {
         tweens.KillAll();
@@ -127,7 +142,8 @@ TEST_F(TweenTest, CompletingBeforeTheStartRunsTheStartToo) {
 }
 
 TEST_F(TweenTest, EndlessTweenCompletesOnItsEndValue) {
-    Tween t = FloatTo(1.f, 1.f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine).OnComplete(Note("complete"));
+    Tween t =
+        FloatTo(1.f, 1.f).SetLoops(-1, LoopType::Yoyo).SetEase(Ease::InOutSine).OnComplete(Note("complete"));
     Step(0.25f, 5); // going back
     EXPECT_FLOAT_EQ(t.Duration(false), 1.f);
     EXPECT_FLOAT_EQ(t.Duration(), -1.f);
@@ -176,7 +192,8 @@ TEST_F(TweenTest, StaleHandleIsRefusedAfterItsSlotIsReused) {
     ASSERT_FALSE(old.IsActive());
 
     float other = 0.f;
-    Tween fresh = tweens.To([&] { return other; }, [&](float v) { other = v; }, 1.f, 1.f).OnKill(Note("fresh kill"));
+    Tween fresh =
+        tweens.To([&] { return other; }, [&](float v) { other = v; }, 1.f, 1.f).OnKill(Note("fresh kill"));
     ASSERT_EQ(fresh.Ref().index, old.Ref().index); // the freed slot is taken again
     old.Kill();
     old.Complete();
@@ -246,7 +263,8 @@ TEST_F(TweenTest, CallbacksMayCreateKillAndReplaceTweens) {
     // A chain: each completion starts the next tween, which starts in the following update.
     float chained = 0.f;
     FloatTo(1.f, 0.1f).OnComplete([&] {
-        tweens.To([&] { return chained; }, [&](float v) { chained = v; }, 5.f, 0.1f).OnComplete(Note("second"));
+        tweens.To([&] { return chained; }, [&](float v) { chained = v; }, 5.f, 0.1f)
+            .OnComplete(Note("second"));
     });
     Step(0.2f);
     EXPECT_FLOAT_EQ(chained, 0.f);
@@ -274,9 +292,10 @@ TEST_F(TweenTest, VectorColourAlphaAndRotationValues) {
     engine::Color faded{0.f, 0.f, 1.f, 1.f};
     engine::Quaternion rotation{1.f, 0.f, 0.f, 0.f};
     float last = -1.f;
-    tweens.ToVector3([&] { return position; }, [&](const engine::Vector3& v) { position = v; }, {2.f, 4.f, -2.f},
-                     1.f);
-    tweens.ToColor([&] { return color; }, [&](const engine::Color& c) { color = c; }, {0.f, 1.f, 0.f, 0.f}, 1.f);
+    tweens.ToVector3([&] { return position; }, [&](const engine::Vector3& v) { position = v; },
+                     {2.f, 4.f, -2.f}, 1.f);
+    tweens.ToColor([&] { return color; }, [&](const engine::Color& c) { color = c; }, {0.f, 1.f, 0.f, 0.f},
+                   1.f);
     tweens.ToAlpha([&] { return faded; }, [&](const engine::Color& c) { faded = c; }, 0.f, 1.f);
     tweens.ToRotation([&] { return rotation; }, [&](const engine::Quaternion& q) { rotation = q; },
                       engine::math::Euler(0.f, 90.f, 0.f), 1.f);
@@ -296,7 +315,9 @@ TEST_F(TweenTest, VectorColourAlphaAndRotationValues) {
 }
 
 TEST_F(TweenTest, MissingAccessorsAreACallerError) {
-    EXPECT_THROW(tweens.To(nullptr, [](float) {}, 1.f, 1.f), std::invalid_argument);
+    EXPECT_THROW(tweens.To(
+                     nullptr, [](float) {}, 1.f, 1.f),
+                 std::invalid_argument);
     EXPECT_THROW(tweens.Value(0.f, 1.f, 1.f, nullptr), std::invalid_argument);
     EXPECT_EQ(tweens.ActiveCount(), 0);
 }
