@@ -463,41 +463,63 @@ void TweenManager::ApplyValue(TweenSlot& s, float progress) {
 // finished pass is swept to its end; a Restart pass then rewinds its items (no callbacks) and plays
 // again from 0, a Yoyo pass turns round. Items are touched only where the sweep crosses them, so
 // an item that has not been reached does not write its start value over the items before it.
+// Positions only decrease for a sequence inside another one that plays back or restarts.
 void TweenManager::GotoSequence(TweenSlot& s, double position, bool callbacks) {
     const float d = s.duration;
-    bool inclusive = !s.swept; // the very first sweep includes time 0
+    bool inclusive = !s.swept; // the first sweep (and the first after a rewind) includes time 0
     s.swept = true;
+    // A parent that restarts rewinds its items without callbacks; played again, this sequence must
+    // pass its time-0 items again.
+    const bool rewound = position <= 0.0 && !callbacks;
     if (d <= 0.f) {
         if (inclusive) {
             Sweep(s, 0.f, 0.f, callbacks, true);
         }
         s.position = position;
+        s.swept = !rewound;
         return;
     }
     int newPass = 0;
     float t = 0.f;
     PassAt(s, position, newPass, t);
     const float newLocal = d * std::clamp(EaseValue(s.ease, t), 0.f, 1.f);
+    const bool yoyo = s.loopType == LoopType::Yoyo;
     while (s.pass < newPass) {
-        const bool backwards = s.loopType == LoopType::Yoyo && (s.pass % 2) == 1;
-        const float passEnd = backwards ? 0.f : d;
+        const float passEnd = yoyo && (s.pass % 2) == 1 ? 0.f : d;
         Sweep(s, s.local, passEnd, callbacks, inclusive);
         if (s.state != SlotState::Live) {
             return;
         }
         ++s.pass;
-        if (s.loopType == LoopType::Restart) {
+        if (yoyo) {
+            s.local = passEnd;
+            inclusive = false;
+        } else {
             Sweep(s, d, 0.f, false, false);
             s.local = 0.f;
             inclusive = true;
+        }
+    }
+    while (s.pass > newPass) {
+        const float passStart = yoyo && (s.pass % 2) == 1 ? d : 0.f;
+        Sweep(s, s.local, passStart, callbacks, false);
+        if (s.state != SlotState::Live) {
+            return;
+        }
+        --s.pass;
+        if (yoyo) {
+            s.local = passStart;
         } else {
-            s.local = passEnd;
-            inclusive = false;
+            Sweep(s, 0.f, d, false, false); // the earlier pass as it ended
+            s.local = d;
         }
     }
     Sweep(s, s.local, newLocal, callbacks, inclusive);
     s.local = newLocal;
     s.position = position;
+    if (rewound) {
+        s.swept = false;
+    }
 }
 
 // Forward over (from, to] (and `from` itself when `inclusiveStart`), in item order; backwards over

@@ -186,3 +186,23 @@ TEST_F(SequenceTest, BuildingMistakesAreRefused) {
     EXPECT_FLOAT_EQ(b, 1.f);
     EXPECT_FALSE(s.IsActive());
 }
+
+// A looping sequence inside a looping one: every pass of either replays the inner start.
+TEST_F(SequenceTest, NestedLoopsReplayTheInnerStart) {
+    int starts = 0;
+    Sequence inner = tweens.NewSequence();
+    inner.AppendCallback([&] { ++starts; })
+        .Append(tweens.To([this] { return a; }, [this](float v) { a = v; }, 1.f, 0.5f))
+        .SetLoops(2, LoopType::Restart);
+    Sequence outer = tweens.NewSequence();
+    outer.Append(inner).AppendCallback(Note("outer end")).SetLoops(2, LoopType::Restart);
+    EXPECT_FLOAT_EQ(outer.Duration(), 2.f);
+    Step(0.1f, 13); // 1.3 s: outer second pass, inner first pass at 0.3
+    EXPECT_EQ(starts, 3);
+    EXPECT_NEAR(a, 0.6f, 1e-4f);
+    Step(0.1f, 8);
+    EXPECT_EQ(starts, 4);
+    EXPECT_FLOAT_EQ(a, 1.f);
+    EXPECT_EQ(events, (std::vector<std::string>{"outer end", "outer end"}));
+    EXPECT_FALSE(outer.IsActive());
+}
