@@ -7,6 +7,7 @@
 #include "engine/object/SceneManager.h"
 #include "engine/routine/Routine.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/store/KeyValueStore.h"
 
 #include <cstdio>
 #include <memory>
@@ -48,6 +49,8 @@ int main(int argc, char** argv) {
     if (!engine::Application::Init("racegame", cl->dataDir)) {
         return 1;
     }
+    // A store that cannot be opened is reported and the game goes on in memory.
+    engine::KeyValueStore::Main().Open(engine::Application::PersistentDataPath() + "store.db");
 
     engine::SceneManager::Register(0, {"Smoke", {[](engine::Scene& s) {
                                            s.CreateGameObject("Probe").AddComponent<SmokeProbe>();
@@ -62,5 +65,6 @@ int main(int argc, char** argv) {
     std::printf("smoke run: %d frames updated, %d seconds of game time counted, data in %s\n", probe->updates,
                 seconds, engine::Application::PersistentDataPath().c_str());
     engine::Runtime::Instance().ResetWorld();
+    engine::KeyValueStore::Main().Close();
     return 0;
 }
