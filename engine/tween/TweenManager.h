@@ -34,7 +34,8 @@ public:
 
     // --- Creation. A tween takes its start value from the getter when it starts (after its
     // delay), so it continues from wherever the value is by then. Negative or non-finite
-    // durations count as 0; a tween of duration 0 lands on its end value in the next update.
+    // durations count as 0; a tween of duration 0 lands on its end value in the next update, even
+    // when that update advances no time (under a time scale of 0).
     Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float duration);
     Tween ToVector3(std::function<Vector3()> getter, std::function<void(const Vector3&)> setter,
                     const Vector3& end, float duration);
