@@ -4,6 +4,7 @@
 #include "engine/object/ObjectWorld.h"
 #include "engine/object/SceneManager.h"
 #include "engine/routine/Routine.h"
+#include "engine/tween/TweenManager.h"
 
 #include <algorithm>
 
@@ -56,6 +57,7 @@ void Runtime::RunFrame(float unscaledDelta, double realtime) {
     world.RunUpdate();
     RoutineScheduler::ResumeAll();
     world.RunLateUpdate();
+    TweenManager::Instance().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
     RunHooks(FramePhase::AfterLateUpdate);
     RunHooks(FramePhase::Render);
 
@@ -65,6 +67,7 @@ void Runtime::RunFrame(float unscaledDelta, double realtime) {
 }
 
 void Runtime::ResetWorld() {
+    TweenManager::Instance().KillAll();
     SceneManager::UnloadAllNow();
     RoutineScheduler::StopAll();
     ObjectWorld::Instance().Reset();

@@ -7,10 +7,10 @@
 //   4. Update of every component (Start first, for those that have not started)
 //   5. staged routines resume
 //   6. LateUpdate of every component
-//   7. after-late-update hooks (tweens)
+//   7. tweens, then the after-late-update hooks
 //   8. render hooks
 //   9. deferred destruction, scene loads and unloads, between-frames hooks (HTTP completions)
-// Facilities above the object layer (physics, tweens, rendering, HTTP) plug in through the hooks.
+// Facilities above the object layer (physics, rendering, HTTP) plug in through the hooks.
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/routine/Routine.h"
+#include "engine/tween/TweenManager.h"
 
 #include <string>
 #include <vector>
@@ -77,4 +78,13 @@ TEST_F(FrameOrder, FixedStepsFollowScaledTime) {
         steps += Runtime::Instance().FixedStepsLastFrame();
     }
     EXPECT_NEAR(steps, 25, 1);
+}
+
+TEST_F(FrameOrder, TweensAdvanceAfterLateUpdateEachFrame) {
+    float value = 0.f;
+    TweenManager::Instance().To([&] { return value; }, [&](float v) { value = v; }, 1.f, 0.5f);
+    StepFrames(15);
+    EXPECT_NEAR(value, 0.5f, 0.02f);
+    StepFrames(15);
+    EXPECT_FLOAT_EQ(value, 1.f);
 }
