@@ -1,0 +1,442 @@
+#include "telemetry/GameEventStorage.h"
+
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace telemetry {
+
+namespace {
+
+constexpr char kMagic[4] = {'R', 'G', 'E', 'V'};
+constexpr uint32_t kVersion = 1;
+constexpr std::size_t kHeaderSize = 24;
+// Far above 500 events of any plausible size; a larger file is damaged, not read into memory.
+constexpr std::size_t kMaximumFileSize = 256u << 20;
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+    std::array<uint32_t, 256> table{};
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t c = i;
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+        table[i] = c;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t Crc32(std::string_view data) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc = kCrcTable[(crc ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((v >> (8 * i)) & 0xFFu);
+    }
+}
+
+void PutU64(std::string& out, uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        out += static_cast<char>((v >> (8 * i)) & 0xFFu);
+    }
+}
+
+void PutText(std::string& out, std::string_view text) {
+    PutU32(out, static_cast<uint32_t>(text.size()));
+    out.append(text);
+}
+
+std::string EncodeRecord(const Event& event) {
+    std::string out;
+    PutU32(out, static_cast<uint32_t>(event.StringFields().size()));
+    for (const auto& [name, value] : event.StringFields()) {
+        PutText(out, name);
+        PutText(out, value);
+    }
+    PutU32(out, static_cast<uint32_t>(event.BooleanFields().size()));
+    for (const auto& [name, value] : event.BooleanFields()) {
+        PutText(out, name);
+        out += value ? '\1' : '\0';
+    }
+    PutU32(out, static_cast<uint32_t>(event.LongFields().size()));
+    for (const auto& [name, value] : event.LongFields()) {
+        PutText(out, name);
+        PutU64(out, static_cast<uint64_t>(value));
+    }
+    return out;
+}
+
+std::string Header(uint32_t count, std::string_view payload) {
+    std::string header(kMagic, sizeof kMagic);
+    PutU32(header, kVersion);
+    PutU32(header, count);
+    PutU32(header, Crc32(payload));
+    PutU64(header, payload.size());
+    return header;
+}
+
+// Reads the payload; every length is checked against what is left, so damaged bytes can never
+// make it read past the end or reserve absurd amounts.
+class Reader {
+public:
+    explicit Reader(std::string_view data) : _data(data) {}
+    bool AtEnd() const { return _pos == _data.size(); }
+    std::size_t Left() const { return _data.size() - _pos; }
+
+    uint64_t Unsigned(std::size_t bytes) {
+        Need(bytes);
+        uint64_t v = 0;
+        for (std::size_t i = 0; i < bytes; ++i) {
+            v |= static_cast<uint64_t>(static_cast<unsigned char>(_data[_pos + i])) << (8 * i);
+        }
+        _pos += bytes;
+        return v;
+    }
+    std::string Text() {
+        const auto length = static_cast<std::size_t>(Unsigned(4));
+        Need(length);
+        std::string text(_data.substr(_pos, length));
+        _pos += length;
+        return text;
+    }
+    uint32_t Count(std::size_t smallestItem) {
+        const auto count = static_cast<uint32_t>(Unsigned(4));
+        if (count > Left() / smallestItem) {
+            throw std::runtime_error("damaged: a count larger than the file");
+        }
+        return count;
+    }
+
+private:
+    void Need(std::size_t bytes) const {
+        if (bytes > Left()) {
+            throw std::runtime_error("damaged: a field runs past the end");
+        }
+    }
+    std::string_view _data;
+    std::size_t _pos = 0;
+};
+
+Event DecodeRecord(Reader& in) {
+    Fields<std::string> strings;
+    for (uint32_t i = 0, n = in.Count(8); i < n; ++i) {
+        std::string name = in.Text();
+        strings.emplace_back(std::move(name), in.Text());
+    }
+    Fields<bool> booleans;
+    for (uint32_t i = 0, n = in.Count(5); i < n; ++i) {
+        std::string name = in.Text();
+        const uint64_t b = in.Unsigned(1);
+        if (b > 1) {
+            throw std::runtime_error("damaged: a boolean that is neither 0 nor 1");
+        }
+        booleans.emplace_back(std::move(name), b == 1);
+    }
+    Fields<int64_t> longs;
+    for (uint32_t i = 0, n = in.Count(12); i < n; ++i) {
+        std::string name = in.Text();
+        longs.emplace_back(std::move(name), static_cast<int64_t>(in.Unsigned(8)));
+    }
+    try {
+        return Event(std::move(strings), std::move(booleans), std::move(longs));
+    } catch (const std::invalid_argument&) {
+        throw std::runtime_error("damaged: two fields of one event share a name");
+    }
+}
+
+// The events of a whole file, or throws std::runtime_error saying what is wrong with it.
+std::vector<Event> Decode(std::string_view file) {
+    if (file.size() < kHeaderSize) {
+        throw std::runtime_error("too short for an event store (" + std::to_string(file.size()) + " bytes)");
+    }
+    if (file.substr(0, 4) != std::string_view(kMagic, sizeof kMagic)) {
+        throw std::runtime_error("not an event store");
+    }
+    Reader header(file.substr(4, kHeaderSize - 4));
+    const auto version = static_cast<uint32_t>(header.Unsigned(4));
+    const auto count = static_cast<uint32_t>(header.Unsigned(4));
+    const auto crc = static_cast<uint32_t>(header.Unsigned(4));
+    const uint64_t payloadSize = header.Unsigned(8);
+    if (version != kVersion) {
+        throw std::runtime_error("format version " + std::to_string(version) + " is not known");
+    }
+    const std::string_view payload = file.substr(kHeaderSize);
+    if (payloadSize != payload.size()) {
+        throw std::runtime_error(payloadSize > payload.size() ? "truncated" : "longer than its header says");
+    }
+    if (Crc32(payload) != crc) {
+        throw std::runtime_error("checksum mismatch");
+    }
+    Reader in(payload);
+    if (count > payload.size() / 12) {
+        throw std::runtime_error("damaged: a count larger than the file");
+    }
+    std::vector<Event> events;
+    events.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        events.push_back(DecodeRecord(in));
+    }
+    if (!in.AtEnd()) {
+        throw std::runtime_error("damaged: bytes after the last event");
+    }
+    return events;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+void ReportWriteFailure(const std::string& path, const char* step, int error) {
+    engine::Log::Error("[GameEventStorage] cannot write " + path + " (" + step + ": " + std::strerror(error) +
+                       "); the events stay in memory");
+}
+
+// Temporary file, fsync, rename over the old file, fsync of the folder so the rename lasts too.
+bool WriteAtomically(const std::string& path, std::string_view header, std::string_view payload) {
+    const std::string temp = path + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        ReportWriteFailure(path, "create", errno);
+        return false;
+    }
+    const bool written = WriteAll(fd, header) && WriteAll(fd, payload);
+    const int writeError = errno;
+    const bool synced = written && ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced) {
+        ReportWriteFailure(path, written ? "sync" : "write", written ? syncError : writeError);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        ReportWriteFailure(path, "rename", errno);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+int64_t MadeAt(const Event& event) {
+    return event.GetLong("local_ts_millis").value_or(std::numeric_limits<int64_t>::min());
+}
+
+} // namespace
+
+std::string GameEventStorage::EventStorageFilePath() {
+    return engine::Application::PersistentDataPath() + kFileName;
+}
+
+GameEventStorage::GameEventStorage(std::string filePath) : _filePath(std::move(filePath)) {}
+
+GameEventStorage::~GameEventStorage() {
+    Flush();
+    if (_writer.joinable()) {
+        {
+            std::lock_guard lock(_mutex);
+            _stopping = true;
+        }
+        _wake.notify_all();
+        _writer.join();
+    }
+}
+
+const std::vector<Event>& GameEventStorage::GetSavedEvents() {
+    Flush();
+    _events.clear();
+    _records.clear();
+    // A temporary file left by a write that was cut off holds nothing the real file lacks.
+    ::unlink((_filePath + ".tmp").c_str());
+
+    std::FILE* file = std::fopen(_filePath.c_str(), "rb");
+    if (file == nullptr) {
+        if (errno != ENOENT) {
+            engine::Log::Error("[GameEventStorage] cannot read " + _filePath + " (" + std::strerror(errno) +
+                               "); starting with no stored events");
+        }
+        return _events;
+    }
+    std::string bytes;
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0 && bytes.size() <= kMaximumFileSize) {
+        bytes.append(buffer, n);
+    }
+    const bool readError = std::ferror(file) != 0;
+    std::fclose(file);
+
+    std::vector<Event> events;
+    try {
+        if (readError) {
+            throw std::runtime_error("read error");
+        }
+        if (bytes.size() > kMaximumFileSize) {
+            throw std::runtime_error("larger than any event store");
+        }
+        events = Decode(bytes);
+    } catch (const std::runtime_error& e) {
+        // Kept aside for a look, rather than silently overwritten by the next write.
+        const std::string aside = _filePath + ".corrupt";
+        std::rename(_filePath.c_str(), aside.c_str());
+        engine::Log::Error("[GameEventStorage] " + _filePath + " is unreadable (" + e.what() +
+                           "); starting with no stored events, the file is kept as " + aside);
+        return _events;
+    }
+    _events = std::move(events);
+    for (const Event& event : _events) {
+        _records.push_back(EncodeRecord(event));
+    }
+    DropOldestOverCap("the file held more than the cap");
+    return _events;
+}
+
+void GameEventStorage::DropOldestOverCap(const char* why) {
+    if (_events.size() <= MaximumNumberOfEventsPersisted) {
+        return;
+    }
+    const std::size_t excess = _events.size() - MaximumNumberOfEventsPersisted;
+    _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(excess));
+    _records.erase(_records.begin(), _records.begin() + static_cast<std::ptrdiff_t>(excess));
+    engine::Log::Warning("[GameEventStorage] " + std::string(why) + ": the " + std::to_string(excess) +
+                         " oldest stored events were dropped");
+}
+
+void GameEventStorage::Persist(Event event) {
+    if (_events.size() >= MaximumNumberOfEventsPersisted) {
+        if (!_capWarned) {
+            engine::Log::Warning("[GameEventStorage] the store holds " +
+                                 std::to_string(MaximumNumberOfEventsPersisted) +
+                                 " events: each new one now replaces the oldest");
+            _capWarned = true;
+        }
+        _events.erase(_events.begin());
+        _records.erase(_records.begin());
+    }
+    _records.push_back(EncodeRecord(event));
+    _events.push_back(std::move(event));
+    ScheduleWrite();
+}
+
+std::vector<Event> GameEventStorage::TakeAll() {
+    std::vector<Event> taken;
+    taken.swap(_events);
+    _records.clear();
+    _capWarned = false;
+    ScheduleWrite();
+    return taken;
+}
+
+void GameEventStorage::ReturnEvents(std::vector<Event> events) {
+    if (events.empty()) {
+        return;
+    }
+    std::vector<Event> merged = std::move(events);
+    merged.insert(merged.end(), std::make_move_iterator(_events.begin()),
+                  std::make_move_iterator(_events.end()));
+    std::stable_sort(merged.begin(), merged.end(),
+                     [](const Event& a, const Event& b) { return MadeAt(a) < MadeAt(b); });
+    _events = std::move(merged);
+    _records.clear();
+    for (const Event& event : _events) {
+        _records.push_back(EncodeRecord(event));
+    }
+    DropOldestOverCap("returned events passed the cap");
+    ScheduleWrite();
+}
+
+void GameEventStorage::SaveEvents(std::vector<Event> events) {
+    _events = std::move(events);
+    _records.clear();
+    for (const Event& event : _events) {
+        _records.push_back(EncodeRecord(event));
+    }
+    DropOldestOverCap("more events were saved than the cap");
+    ScheduleWrite();
+}
+
+void GameEventStorage::ScheduleWrite() {
+    std::size_t size = 0;
+    for (const std::string& record : _records) {
+        size += record.size();
+    }
+    std::string payload;
+    payload.reserve(size);
+    for (const std::string& record : _records) {
+        payload += record;
+    }
+    {
+        std::lock_guard lock(_mutex);
+        // Only the newest state matters: a write not yet started is replaced, not queued.
+        _pendingPayload = std::move(payload);
+        _pendingCount = static_cast<uint32_t>(_records.size());
+        ++_requested;
+    }
+    if (!_writer.joinable()) {
+        _writer = std::thread([this] { WriterLoop(); });
+    }
+    _wake.notify_one();
+}
+
+bool GameEventStorage::Flush() {
+    std::unique_lock lock(_mutex);
+    _written.wait(lock, [this] { return _completed == _requested; });
+    return _lastWriteOk;
+}
+
+void GameEventStorage::WriterLoop() {
+    uint64_t taken = 0;
+    std::unique_lock lock(_mutex);
+    for (;;) {
+        _wake.wait(lock, [&] { return _stopping || _requested != taken; });
+        if (_requested == taken) {
+            return; // stopping, and nothing left to write
+        }
+        taken = _requested;
+        const std::string payload = std::move(_pendingPayload);
+        _pendingPayload.clear();
+        const uint32_t count = _pendingCount;
+        lock.unlock();
+        const bool ok = WriteAtomically(_filePath, Header(count, payload), payload);
+        lock.lock();
+        _completed = taken;
+        _lastWriteOk = ok;
+        _written.notify_all();
+    }
+}
+
+} // namespace telemetry

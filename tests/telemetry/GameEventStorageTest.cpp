@@ -1,0 +1,300 @@
+#include "telemetry/GameEventStorage.h"
+
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+
+using telemetry::Event;
+using telemetry::GameEventStorage;
+namespace fs = std::filesystem;
+
+namespace {
+
+Event Made(int64_t millis, const std::string& value = "v") {
+    return Event::Builder("e", value).Put("local_ts_millis", millis).Put("online", false).Build();
+}
+
+std::vector<Event> Series(int64_t first, int count, const std::string& value = "v") {
+    std::vector<Event> events;
+    for (int i = 0; i < count; ++i) {
+        events.push_back(Made(first + i, value));
+    }
+    return events;
+}
+
+std::vector<int64_t> Stamps(const std::vector<Event>& events) {
+    std::vector<int64_t> stamps;
+    for (const Event& e : events) {
+        stamps.push_back(e.GetLong("local_ts_millis").value_or(-1));
+    }
+    return stamps;
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+uint32_t Crc32(const std::string& data) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (char ch : data) {
+        crc ^= static_cast<unsigned char>(ch);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc & 1u) != 0 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+        }
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::string U32(uint32_t v) {
+    std::string out;
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((v >> (8 * i)) & 0xFFu);
+    }
+    return out;
+}
+
+// A file whose header and checksum are right but whose payload says `payload`.
+std::string WellSealed(uint32_t count, const std::string& payload) {
+    return "RGEV" + U32(1) + U32(count) + U32(Crc32(payload)) + U32(static_cast<uint32_t>(payload.size())) +
+           U32(0) + payload;
+}
+
+class GameEventStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _dir =
+            fs::path(::testing::TempDir()) /
+            ("event_store_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+        _path = (_dir / GameEventStorage::kFileName).string();
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    std::vector<Event> Reload() {
+        GameEventStorage again(_path);
+        return again.GetSavedEvents();
+    }
+
+    fs::path _dir;
+    std::string _path;
+};
+
+} // namespace
+
+TEST_F(GameEventStorageTest, FileLivesInThePersistentDataFolder) {
+    engine::Application::SetPersistentDataPath(_dir.string());
+    EXPECT_EQ(GameEventStorage::EventStorageFilePath(), _dir.string() + "/event-storage-path-3.dat");
+}
+
+TEST_F(GameEventStorageTest, EventsRoundTripThroughTheFile) {
+    const std::vector<Event> events = {
+        Event::Builder("start_level", "{\"app_key\":\"demo\",\"levelId\":3}")
+            .Put("installation_id", "6f1c2a9e")
+            .Put("local_ts_millis", 1690000123456)
+            .Put("online", false)
+            .Put("apps_flyer_id", "")
+            .Build(),
+        Event::Builder("t", std::string("nul\0and caf\xc3\xa9\n", sizeof "nul\0and caf\xc3\xa9\n" - 1))
+            .Put("low", std::numeric_limits<int64_t>::min())
+            .Put("high", std::numeric_limits<int64_t>::max())
+            .Put("yes", true)
+            .Build(),
+        Event::Builder("", "").Build(),
+    };
+    {
+        GameEventStorage storage(_path);
+        EXPECT_TRUE(storage.GetSavedEvents().empty()) << "no file yet: an empty store";
+        for (const Event& e : events) {
+            storage.Persist(e);
+        }
+        EXPECT_TRUE(storage.Flush());
+        EXPECT_EQ(storage.Events(), events);
+    }
+    EXPECT_EQ(Reload(), events);
+}
+
+TEST_F(GameEventStorageTest, PastTheCapTheNewestFiveHundredStay) {
+    engine::ScopedLogCapture log;
+    GameEventStorage storage(_path);
+    storage.GetSavedEvents();
+    for (const Event& e : Series(0, 502)) {
+        storage.Persist(e);
+    }
+    ASSERT_TRUE(storage.Flush());
+    ASSERT_EQ(storage.Events().size(), 500u);
+    EXPECT_EQ(Stamps(storage.Events()).front(), 2);
+    EXPECT_EQ(Stamps(storage.Events()).back(), 501);
+    EXPECT_EQ(Reload(), storage.Events());
+    EXPECT_EQ(log->Count(engine::LogLevel::Warning, "each new one now replaces the oldest"), 1);
+}
+
+TEST_F(GameEventStorageTest, TakeAllEmptiesTheStoreAndTheFile) {
+    GameEventStorage storage(_path);
+    storage.SaveEvents(Series(0, 3));
+    const std::vector<Event> taken = storage.TakeAll();
+    EXPECT_EQ(Stamps(taken), (std::vector<int64_t>{0, 1, 2}));
+    EXPECT_TRUE(storage.Events().empty());
+    ASSERT_TRUE(storage.Flush());
+    EXPECT_TRUE(fs::exists(_path));
+    EXPECT_TRUE(Reload().empty());
+}
+
+TEST_F(GameEventStorageTest, ReturnedEventsTakeTheirPlaceByAgeUnderTheCap) {
+    struct Case {
+        std::vector<Event> stored;
+        std::vector<Event> returned;
+        std::vector<int64_t> expectedFirst; // first stamps of the store afterwards
+        std::size_t expectedSize;
+        bool capWarning;
+    };
+    std::vector<Event> returned = Series(7, 1);
+    const std::vector<Event> early = Series(1, 2);
+    returned.insert(returned.begin(), early.begin(), early.end()); // a batch: 1, 2, then 7
+    const Case cases[] = {
+        {Series(5, 2), returned, {1, 2, 5, 6, 7}, 5, false},
+        {{}, Series(10, 3), {10, 11, 12}, 3, false},
+        // 400 stored while 200 older ones were out: the oldest 100 of the returned give way.
+        {Series(1000, 400), Series(0, 200), {100, 101, 102}, 500, true},
+    };
+    for (const Case& c : cases) {
+        engine::ScopedLogCapture log;
+        GameEventStorage storage(_path);
+        storage.SaveEvents(c.stored);
+        storage.ReturnEvents(c.returned);
+        ASSERT_TRUE(storage.Flush());
+        const std::vector<int64_t> stamps = Stamps(storage.Events());
+        ASSERT_EQ(stamps.size(), c.expectedSize);
+        EXPECT_TRUE(std::equal(c.expectedFirst.begin(), c.expectedFirst.end(), stamps.begin()));
+        EXPECT_TRUE(std::is_sorted(stamps.begin(), stamps.end()));
+        EXPECT_EQ(Reload(), storage.Events());
+        EXPECT_EQ(log->Count(engine::LogLevel::Warning, "oldest stored events were dropped"),
+                  c.capWarning ? 1 : 0);
+    }
+}
+
+TEST_F(GameEventStorageTest, DamagedFileIsReportedAndTheStoreStartsEmpty) {
+    {
+        GameEventStorage storage(_path);
+        storage.SaveEvents(Series(0, 20, "some value"));
+        ASSERT_TRUE(storage.Flush());
+    }
+    const std::string good = ReadBytes(_path);
+    std::string flipped = good;
+    flipped[good.size() - 3] ^= 0x20;
+    std::string otherVersion = good;
+    otherVersion[4] = 9;
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"cut in half", [&] { WriteBytes(_path, good.substr(0, good.size() / 2)); }, "truncated"},
+        {"empty", [&] { WriteBytes(_path, ""); }, "too short"},
+        {"a flipped bit", [&] { WriteBytes(_path, flipped); }, "checksum mismatch"},
+        {"not ours", [&] { WriteBytes(_path, std::string(64, 'x')); }, "not an event store"},
+        {"a later version", [&] { WriteBytes(_path, otherVersion); }, "format version 9"},
+        {"trailing bytes", [&] { WriteBytes(_path, good + "zz"); }, "longer than its header says"},
+        {"a length past the end",
+         [&] { WriteBytes(_path, WellSealed(1, U32(1) + U32(0xFFFFFF) + "abcdefgh")); }, "runs past the end"},
+        {"a huge count", [&] { WriteBytes(_path, WellSealed(0xFFFFFFFF, std::string(16, '\0'))); },
+         "count larger than the file"},
+        {"a repeated name",
+         [&] {
+             WriteBytes(_path, WellSealed(1, U32(2) + U32(1) + "a" + U32(0) + U32(1) + "a" + U32(0) + U32(0) +
+                                                 U32(0)));
+         },
+         "share a name"},
+        {"a folder in its place",
+         [&] {
+             fs::remove(_path);
+             fs::create_directories(_path);
+         },
+         "unreadable"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(_path + ".corrupt");
+        c.damage();
+        engine::ScopedLogCapture log;
+        GameEventStorage storage(_path);
+        EXPECT_TRUE(storage.GetSavedEvents().empty()) << c.what;
+        ASSERT_EQ(log->Count(engine::LogLevel::Error, _path + " is unreadable"), 1) << c.what;
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, c.problem), 1) << c.what;
+        EXPECT_TRUE(fs::exists(_path + ".corrupt")) << c.what << ": the damaged file is kept aside";
+
+        // The store works on: the next event replaces the damaged file with a good one.
+        storage.Persist(Made(99));
+        ASSERT_TRUE(storage.Flush()) << c.what;
+        EXPECT_EQ(Stamps(Reload()), std::vector<int64_t>{99}) << c.what;
+    }
+}
+
+TEST_F(GameEventStorageTest, WriteFailureIsReportedAndTheEventsStayInMemory) {
+    engine::ScopedLogCapture log;
+    GameEventStorage storage((_dir / "missing-folder" / GameEventStorage::kFileName).string());
+    storage.Persist(Made(1));
+    EXPECT_FALSE(storage.Flush());
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "[GameEventStorage] cannot write"), 1);
+    EXPECT_EQ(Stamps(storage.Events()), std::vector<int64_t>{1});
+
+    fs::create_directories(_dir / "missing-folder");
+    storage.Persist(Made(2));
+    EXPECT_TRUE(storage.Flush()) << "a later write succeeds with everything held";
+    GameEventStorage again(storage.FilePath());
+    EXPECT_EQ(Stamps(again.GetSavedEvents()), (std::vector<int64_t>{1, 2}));
+}
+
+TEST_F(GameEventStorageTest, KillDuringAWriteLeavesTheOldOrTheNewFileWhole) {
+    // Large enough that a write takes a while, so the kill lands inside one.
+    const std::vector<Event> a = Series(0, 300, std::string(4000, 'a'));
+    const std::vector<Event> b = Series(1000, 250, std::string(4000, 'b'));
+    {
+        GameEventStorage storage(_path);
+        storage.SaveEvents(a);
+        ASSERT_TRUE(storage.Flush());
+    }
+    const std::string temp = _path + ".tmp";
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GameEventStorage storage(_path);
+            for (int i = 0; i < 100000; ++i) {
+                storage.SaveEvents(i % 2 == 0 ? b : a);
+                storage.Flush();
+            }
+            ::_exit(0);
+        }
+        // Wait until a write is under way (its temporary file exists), then kill the writer.
+        for (int i = 0; i < 100000 && !fs::exists(temp); ++i) {
+            ::usleep(100);
+        }
+        EXPECT_TRUE(fs::exists(temp)) << "round " << round << ": the child never started writing";
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        engine::ScopedLogCapture log;
+        const std::vector<Event> found = Reload();
+        EXPECT_TRUE(found == a || found == b) << "round " << round << ": " << found.size() << " events";
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, ""), 0) << "round " << round;
+        EXPECT_FALSE(fs::exists(temp)) << "the cut-off temporary file is cleared at start";
+    }
+}
