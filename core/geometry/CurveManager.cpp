@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -29,11 +30,12 @@ std::optional<float> ReadNumber(const Json& value) {
     if (!value.is_number()) {
         return std::nullopt;
     }
-    const float f = value.get<float>();
-    if (!std::isfinite(f)) {
+    // Checked as a double first: a value beyond float range has no float to become.
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
         return std::nullopt;
     }
-    return f;
+    return static_cast<float>(d);
 }
 
 // A tangent: a finite number, or "step".
