@@ -1,8 +1,11 @@
 #include "telemetry/Event.h"
 
 #include "telemetry/Json.h"
+#include "telemetry/JsonInternal.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 namespace telemetry {
@@ -18,14 +21,64 @@ template <class T> void CheckAgainst(std::vector<std::string_view>& seen, const 
     }
 }
 
-// A generous guess of an event's encoded size, so that a batch is written with one allocation.
-std::size_t EstimateSize(const Event& event) {
+// The most bytes an event's encoding can take: every text fully escaped, every number at its
+// longest. Only buffer capacity; the bytes actually written are far fewer.
+std::size_t Bound(const Event& event) {
     std::size_t size = 2;
     for (const auto& [name, value] : event.StringFields()) {
-        size += name.size() + value.size() + 8 + value.size() / 8;
+        size += detail::JsonStringBound(name) + detail::JsonStringBound(value) + 2;
     }
-    size += event.BooleanFields().size() * 24 + event.LongFields().size() * 40;
+    for (const auto& [name, value] : event.BooleanFields()) {
+        size += detail::JsonStringBound(name) + 7;
+    }
+    for (const auto& [name, value] : event.LongFields()) {
+        size += detail::JsonStringBound(name) + detail::kMaxIntegerBytes + 2;
+    }
     return size;
+}
+
+char* WriteEvent(char* p, const Event& event) {
+    *p++ = '{';
+    bool first = true;
+    const auto separate = [&] {
+        if (!first) {
+            *p++ = ',';
+        }
+        first = false;
+    };
+    for (const auto& [name, value] : event.StringFields()) {
+        separate();
+        p = detail::WriteJsonString(p, name);
+        *p++ = ':';
+        p = detail::WriteJsonString(p, value);
+    }
+    for (const auto& [name, value] : event.BooleanFields()) {
+        separate();
+        p = detail::WriteJsonString(p, name);
+        const std::string_view literal = value ? ":true" : ":false";
+        std::memcpy(p, literal.data(), literal.size());
+        p += literal.size();
+    }
+    for (const auto& [name, value] : event.LongFields()) {
+        separate();
+        p = detail::WriteJsonString(p, name);
+        *p++ = ':';
+        p = detail::WriteJsonInteger(p, value);
+    }
+    *p++ = '}';
+    return p;
+}
+
+// Encoding goes through one scratch buffer per thread, sized for the worst case and kept, so a
+// steady stream of batches allocates only the result.
+char* Scratch(std::size_t bytes) {
+    thread_local std::unique_ptr<char[]> buffer;
+    thread_local std::size_t capacity = 0;
+    if (capacity < bytes) {
+        buffer.reset(new char[bytes]);
+        capacity = bytes;
+    }
+    return buffer.get();
 }
 
 } // namespace
@@ -77,53 +130,34 @@ std::string Event::EscapeQuote(std::string_view text) {
 }
 
 void Event::AppendJson(std::string& out, const Event& event) {
-    out += '{';
-    bool first = true;
-    const auto separate = [&] {
-        if (!first) {
-            out += ',';
-        }
-        first = false;
-    };
-    for (const auto& [name, value] : event._stringFields) {
-        separate();
-        AppendJsonString(out, name);
-        out += ':';
-        AppendJsonString(out, value);
-    }
-    for (const auto& [name, value] : event._booleanFields) {
-        separate();
-        AppendJsonString(out, name);
-        out += value ? ":true" : ":false";
-    }
-    for (const auto& [name, value] : event._longFields) {
-        separate();
-        AppendJsonString(out, name);
-        out += ':';
-        AppendJsonInteger(out, value);
-    }
-    out += '}';
+    char* begin = Scratch(Bound(event));
+    out.append(begin, WriteEvent(begin, event));
 }
 
 void Event::AppendJson(std::string& out, const std::vector<Event>& events) {
-    std::size_t estimate = 13;
+    static constexpr std::string_view kOpen = "{\"events\":[";
+    static constexpr std::string_view kClose = "]}";
+    std::size_t bound = kOpen.size() + kClose.size();
     for (const Event& event : events) {
-        estimate += EstimateSize(event) + 1;
+        bound += Bound(event) + 1;
     }
-    out.reserve(out.size() + estimate);
-    out += "{\"events\":[";
+    char* begin = Scratch(bound);
+    char* p = begin;
+    std::memcpy(p, kOpen.data(), kOpen.size());
+    p += kOpen.size();
     for (std::size_t i = 0; i < events.size(); ++i) {
         if (i > 0) {
-            out += ',';
+            *p++ = ',';
         }
-        AppendJson(out, events[i]);
+        p = WriteEvent(p, events[i]);
     }
-    out += "]}";
+    std::memcpy(p, kClose.data(), kClose.size());
+    p += kClose.size();
+    out.append(begin, p);
 }
 
 std::string Event::ToJson(const Event& event) {
     std::string out;
-    out.reserve(EstimateSize(event));
     AppendJson(out, event);
     return out;
 }

@@ -1,23 +1,16 @@
 #include "telemetry/Json.h"
 
+#include "telemetry/JsonInternal.h"
+
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace telemetry {
 
 namespace {
-
-// 1 for the bytes a JSON string cannot hold as they are (quote, backslash, control characters) and
-// for the start of a multi-byte UTF-8 sequence, which must be checked; 0 for plain ASCII.
-constexpr std::array<uint8_t, 256> MakeAttention() {
-    std::array<uint8_t, 256> table{};
-    for (int c = 0; c < 256; ++c) {
-        table[static_cast<std::size_t>(c)] = (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) ? 1 : 0;
-    }
-    return table;
-}
-constexpr std::array<uint8_t, 256> kAttention = MakeAttention();
 
 bool IsContinuation(unsigned char c) {
     return (c & 0xC0) == 0x80;
@@ -55,76 +48,160 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
     return 0;
 }
 
-void AppendControl(std::string& out, unsigned char c) {
-    switch (c) {
-    case '\b':
-        out += "\\b";
-        return;
-    case '\t':
-        out += "\\t";
-        return;
-    case '\n':
-        out += "\\n";
-        return;
-    case '\f':
-        out += "\\f";
-        return;
-    case '\r':
-        out += "\\r";
-        return;
-    default:
-        break;
+} // namespace
+
+namespace detail {
+
+namespace {
+
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+
+// Whether any of the eight bytes of `w` needs attention: below 0x20, a quote, a backslash, or
+// 0x80 and up. Bit tricks on the whole word, so runs of plain text cost one test per eight bytes.
+bool AnyAttention(uint64_t w) {
+    const uint64_t below20 = (w - kOnes * 0x20) & ~w;
+    const uint64_t quote = w ^ (kOnes * 0x22);
+    const uint64_t backslash = w ^ (kOnes * 0x5C);
+    const uint64_t isQuote = (quote - kOnes) & ~quote;
+    const uint64_t isBackslash = (backslash - kOnes) & ~backslash;
+    return ((below20 | isQuote | isBackslash | w) & kHighs) != 0;
+}
+
+// What each ASCII byte becomes inside a JSON string, padded to eight bytes so that a write is one
+// unconditional 8-byte store followed by an advance of the real length (no branch per byte).
+struct AsciiEscapes {
+    char bytes[128][8];
+    uint8_t length[128];
+};
+
+constexpr AsciiEscapes MakeAsciiEscapes() {
+    AsciiEscapes table{};
+    constexpr char kHex[] = "0123456789abcdef";
+    for (int c = 0; c < 128; ++c) {
+        char* b = table.bytes[c];
+        const auto set = [&](std::initializer_list<char> text) {
+            int k = 0;
+            for (char t : text) {
+                b[k++] = t;
+            }
+            table.length[c] = static_cast<uint8_t>(k);
+        };
+        switch (c) {
+        case '"':
+            set({'\\', '"'});
+            break;
+        case '\\':
+            set({'\\', '\\'});
+            break;
+        case '\b':
+            set({'\\', 'b'});
+            break;
+        case '\t':
+            set({'\\', 't'});
+            break;
+        case '\n':
+            set({'\\', 'n'});
+            break;
+        case '\f':
+            set({'\\', 'f'});
+            break;
+        case '\r':
+            set({'\\', 'r'});
+            break;
+        default:
+            if (c < 0x20) {
+                set({'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]});
+            } else {
+                set({static_cast<char>(c)});
+            }
+        }
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-    out.append(escaped, sizeof escaped);
+    return table;
+}
+constexpr AsciiEscapes kAscii = MakeAsciiEscapes();
+
+// Byte by byte from text[i] up to `stop` (or just past it, to finish a UTF-8 sequence).
+char* WriteBytes(char* out, std::string_view text, std::size_t& i, std::size_t stop) {
+    while (i < stop) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            std::memcpy(out, kAscii.bytes[c], 8);
+            out += kAscii.length[c];
+            ++i;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(text, i);
+        if (length != 0) {
+            std::memcpy(out, text.data() + i, length); // well-formed: copied as it is
+            out += length;
+            i += length;
+        } else {
+            std::memcpy(out, "\xEF\xBF\xBD", 3); // U+FFFD REPLACEMENT CHARACTER
+            out += 3;
+            ++i;
+        }
+    }
+    return out;
 }
 
 } // namespace
 
-void AppendJsonEscaped(std::string& out, std::string_view text) {
-    std::size_t runStart = 0;
-    std::size_t i = 0;
+char* WriteJsonEscaped(char* out, std::string_view text) {
+    const char* s = text.data();
     const std::size_t n = text.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (kAttention[c] == 0) {
-            ++i;
-            continue;
-        }
-        if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceLength(text, i);
-            if (length != 0) {
-                i += length; // well-formed: stays in the run, copied as it is
-                continue;
+    std::size_t i = 0;
+    while (i + 8 <= n) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (!AnyAttention(w)) {
+            std::memcpy(out, &w, 8); // eight plain bytes
+            out += 8;
+            i += 8;
+        } else if ((w & kHighs) == 0) {
+            for (std::size_t k = 0; k < 8; ++k) { // ASCII with something to escape
+                const auto c = static_cast<unsigned char>(s[i + k]);
+                std::memcpy(out, kAscii.bytes[c], 8);
+                out += kAscii.length[c];
             }
-        }
-        out.append(text.data() + runStart, i - runStart);
-        if (c == '"') {
-            out += "\\\"";
-        } else if (c == '\\') {
-            out += "\\\\";
-        } else if (c < 0x20) {
-            AppendControl(out, c);
+            i += 8;
         } else {
-            out += "\xEF\xBF\xBD"; // U+FFFD REPLACEMENT CHARACTER
+            out = WriteBytes(out, text, i, i + 8);
         }
-        ++i;
-        runStart = i;
     }
-    out.append(text.data() + runStart, n - runStart);
+    return WriteBytes(out, text, i, n);
+}
+
+char* WriteJsonString(char* out, std::string_view text) {
+    *out++ = '"';
+    out = WriteJsonEscaped(out, text);
+    *out++ = '"';
+    return out;
+}
+
+char* WriteJsonInteger(char* out, int64_t value) {
+    return std::to_chars(out, out + kMaxIntegerBytes, value).ptr;
+}
+
+} // namespace detail
+
+void AppendJsonEscaped(std::string& out, std::string_view text) {
+    const std::size_t old = out.size();
+    out.resize(old + text.size() * detail::kMaxEscapedBytesPerByte + detail::kWriteSlack);
+    char* end = detail::WriteJsonEscaped(out.data() + old, text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    AppendJsonEscaped(out, text);
-    out += '"';
+    const std::size_t old = out.size();
+    out.resize(old + detail::JsonStringBound(text));
+    char* end = detail::WriteJsonString(out.data() + old, text);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 void AppendJsonInteger(std::string& out, int64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    char buffer[detail::kMaxIntegerBytes];
+    out.append(buffer, detail::WriteJsonInteger(buffer, value));
 }
 
 void AppendJsonFloat(std::string& out, float value) {

@@ -130,6 +130,21 @@ TEST(EventJson, TextsWithoutBackslashOrControlCharacterOnlyGetTheirQuotesEscaped
     EXPECT_EQ(Event::EscapeQuote("a\\b\n\b\f\x02"), "a\\\\b\\n\\b\\f\\u0002");
 }
 
+TEST(EventJson, EscapesLandRightAtEveryPositionOfALongText) {
+    const std::pair<std::string, std::string> specials[] = {
+        {"\"", "\\\""},           {"\\", "\\\\"},           {"\n", "\\n"},
+        {"\x01", "\\u0001"},      {"\xc3\xa9", "\xc3\xa9"}, {"\xf0\x9f\x8f\x81", "\xf0\x9f\x8f\x81"},
+        {"\xff", "\xef\xbf\xbd"},
+    };
+    for (const auto& [raw, escaped] : specials) {
+        for (std::size_t offset = 0; offset < 18; ++offset) {
+            const std::string text = std::string(offset, 'a') + raw + std::string(11, 'b');
+            EXPECT_EQ(Event::EscapeQuote(text), std::string(offset, 'a') + escaped + std::string(11, 'b'))
+                << "offset " << offset;
+        }
+    }
+}
+
 TEST(EventJson, BytesThatAreNotUtf8BecomeReplacementCharacters) {
     const std::string broken[] = {"\xff", "ab\xc3", "\xc0\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80", "x\x80y"};
     for (const std::string& text : broken) {
