@@ -4,8 +4,9 @@
 #include "engine/ui/UiElements.h"
 
 using namespace engine;
+using UiElements = test::EngineFixture;
 
-TEST_F(test::EngineFixture, ButtonClicksOnlyWhenItAndEveryGroupAboveAllowIt) {
+TEST_F(UiElements, ButtonClicksOnlyWhenItAndEveryGroupAboveAllowIt) {
     GameObject& panel = scene->CreateGameObject("Panel");
     auto& group = panel.AddComponent<CanvasGroup>();
     GameObject& b = scene->CreateGameObject("Play", &panel.GetTransform());
@@ -25,7 +26,7 @@ TEST_F(test::EngineFixture, ButtonClicksOnlyWhenItAndEveryGroupAboveAllowIt) {
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(test::EngineFixture, CanvasGroupAlphaMultipliesDownTheTree) {
+TEST_F(UiElements, CanvasGroupAlphaMultipliesDownTheTree) {
     GameObject& outer = scene->CreateGameObject("Outer");
     outer.AddComponent<CanvasGroup>().alpha = 0.5f;
     GameObject& inner = scene->CreateGameObject("Inner", &outer.GetTransform());
