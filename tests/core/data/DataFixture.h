@@ -90,7 +90,9 @@ protected:
         return PathOf(file);
     }
 
-    InfoGamestat& StatOf(EnumGamestatTypeStd type) { return data->allInfosGamestat[static_cast<size_t>(type)]; }
+    InfoGamestat& StatOf(EnumGamestatTypeStd type) {
+        return data->allInfosGamestat[static_cast<size_t>(type)];
+    }
 
     CoreGameManager* core = nullptr;
     TestGameManager* specific = nullptr;
