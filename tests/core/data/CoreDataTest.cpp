@@ -3,6 +3,7 @@
 // new-game reset).
 #include "DataFixture.h"
 
+#include "core/data/BaseData.h"
 #include "core/things/BaseThing.h"
 #include "core/things/Pool.h"
 #include "engine/base/Log.h"
@@ -194,4 +195,23 @@ TEST_F(CatalogueTest, PoolsAreUpdatedEachFrameAndResetAtANewGameWhenMarked) {
     EXPECT_EQ(kept.NbActive(), 1);
     EXPECT_EQ(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Score), 0.f);
     EXPECT_EQ(InfoGamestat::GetValueCumulated(EnumGamestatTypeStd::Score), 4.f);
+}
+
+TEST_F(DataFixture, AGameDataComponentLoadsThenChecksAtInit) {
+    struct GameData : BaseData {
+        std::vector<std::string> calls;
+        void LoadFromLocalSave() override { calls.push_back("load"); }
+        bool CheckIntegrity() override {
+            calls.push_back("check");
+            return BaseData::CheckIntegrity();
+        }
+        CoreGameManager* Game() const { return _game; }
+    };
+    GameData& gameData = scene->CreateGameObject("GameData").AddComponent<GameData>();
+    gameData.Init(core);
+    EXPECT_EQ(gameData.Game(), core);
+    EXPECT_EQ(gameData.calls, (std::vector<std::string>{"load", "check"}));
+    EXPECT_TRUE(gameData.BaseData::CheckIntegrity());
+    options->isRelease = true;
+    EXPECT_FALSE(gameData.BaseData::CheckIntegrity());
 }
