@@ -30,7 +30,7 @@ struct HttpHeader {
 struct HttpRequest {
     HttpMethod method = HttpMethod::Get;
     std::string url;
-    // Sent in this order after the transport's own Host and Content-Length. A name or value holding
+    // Sent in this order; besides them only Host and Content-Length go out. A name or value holding
     // a carriage return, a line feed or a NUL makes the request fail without being sent.
     std::vector<HttpHeader> headers;
     // Raw bytes of the body (POST only; GET sends none). May be empty.
