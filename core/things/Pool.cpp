@@ -271,22 +271,23 @@ BaseThing* Pool::NextInactiveElement() {
 
 void Pool::OnChangeActive(BaseThing* obj, bool isActive_) {
     const int index = IndexOf(obj);
-    const std::string objText = obj != nullptr ? obj->ToString() : std::string("null");
+    // Described only when something is wrong: building the text allocates.
+    auto objText = [obj] { return obj != nullptr ? obj->ToString() : std::string("null"); };
     if (index < 0) {
-        engine::Log::Error("[Pool] OnChangeActive for an object that is not an element: " + objText +
+        engine::Log::Error("[Pool] OnChangeActive for an object that is not an element: " + objText() +
                            " me: " + ToString());
         return;
     }
     const size_t i = static_cast<size_t>(index);
     if (isActive_) {
         if (!IsRelease() && _activePlace[i] >= 0 && _isPendingRemoval[i] == 0) {
-            engine::Log::Error("[Pool] OnChangeActive to TRUE for " + objText +
+            engine::Log::Error("[Pool] OnChangeActive to TRUE for " + objText() +
                                " but found object already in list! me: " + ToString());
         }
         if (_isInactive[i] != 0) {
             RemoveInactive(index);
         } else {
-            engine::Log::Error("[Pool] OnChangeActive couldnt find object in inactive list: " + objText +
+            engine::Log::Error("[Pool] OnChangeActive couldnt find object in inactive list: " + objText() +
                                " me: " + ToString());
         }
         CancelPendingRemoval(_allObjRemoveFromActive, _isPendingRemoval, obj, index);
@@ -296,13 +297,13 @@ void Pool::OnChangeActive(BaseThing* obj, bool isActive_) {
     // Released: free for reuse at once; it leaves the active set at the next flush, so that a pool
     // walking its active set is not disturbed.
     if (_isPendingRemoval[i] != 0) {
-        engine::Log::Error("[Pool] OnChangeActive obj is already in removeFromActive list: " + objText +
+        engine::Log::Error("[Pool] OnChangeActive obj is already in removeFromActive list: " + objText() +
                            " me: " + ToString());
     } else if (_activePlace[i] >= 0) {
         _isPendingRemoval[i] = 1;
         _allObjRemoveFromActive.push_back(obj);
     } else {
-        engine::Log::Error("[Pool] OnChangeActive to FALSE for " + objText +
+        engine::Log::Error("[Pool] OnChangeActive to FALSE for " + objText() +
                            " but it is already free me: " + ToString());
     }
     // Listed once at most: a second listing would hand the same element out twice.
