@@ -11,7 +11,6 @@
 #include "core/things/BaseThing.h"
 #include "core/things/CullingManager.h"
 #include "core/ui/CoreUIManager.h"
-#include "core/ContentPath.h"
 #include "telemetry/KovPublishingConfig.h"
 
 #include "engine/base/Application.h"
@@ -30,14 +29,6 @@ namespace {
 constexpr float kPingDelaySecs = 10.f;
 constexpr const char* kPingAppId = "plays_kitestudio";
 
-// The publishing settings of content/, read once per launch; empty endpoints when unreadable
-// (the reason is logged by the reader, and pings then fail quietly as any network failure).
-const std::string& SessionPingEndpoint(bool isRelease) {
-    static const std::optional<telemetry::KovPublishingConfig> config =
-        telemetry::KovPublishingConfig::LoadFromFile(ContentPath(telemetry::KovPublishingConfig::kSettingsFileName));
-    static const std::string none;
-    return config ? config->GetSessionPingEndpoint(isRelease) : none;
-}
 } // namespace
 
 CoreGameManager::CoreGameManager() { _instance = this; }
@@ -121,7 +112,11 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     DeviceManager = _deviceModule->GetDeviceManager();
     _installationIdProvider = std::make_unique<InstallationIdProvider>();
     const std::string installationId = _installationIdProvider->GetInstallationId();
-    const std::string& pingUrl = SessionPingEndpoint(CoreData->templateOptions->isRelease);
+    // Without readable publishing settings the pings go nowhere and fail quietly, as any network
+    // failure does; the settings reader has logged why.
+    const std::string pingUrl = CoreData->publishingConfig != nullptr
+                                    ? CoreData->publishingConfig->GetSessionPingEndpoint(CoreData->templateOptions->isRelease)
+                                    : std::string();
     _sessionPinger = std::make_unique<SessionPingerImpl>(this, installationId, pingUrl, kPingAppId,
                                                          DeviceManager->GetDeviceTarget(), kPingDelaySecs);
     _sessionPinger->StartPing();

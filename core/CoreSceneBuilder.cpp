@@ -3,6 +3,7 @@
 #include "core/BaseGameManager.h"
 #include "core/CoreGameManager.h"
 #include "core/Loader.h"
+#include "core/PublishingContent.h"
 #include "core/SceneLoader.h"
 #include "core/data/CoreData.h"
 #include "core/data/SaveManager.h"
@@ -24,6 +25,8 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     engine::GameObject& dataObject = scene.CreateGameObject("CoreData", &root.GetTransform());
     parts.data = &dataObject.AddComponent<CoreData>();
     parts.contentComplete = parts.data->LoadContent();
+    parts.data->publishingConfig = LoadedPublishingConfig();
+    parts.contentComplete = parts.data->publishingConfig != nullptr && parts.contentComplete;
     engine::GameObject& curvesObject = scene.CreateGameObject("CurveManager", &root.GetTransform());
     parts.curves = &curvesObject.AddComponent<CurveManager>();
     parts.contentComplete = parts.curves->LoadFromContent() && parts.contentComplete;

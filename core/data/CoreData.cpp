@@ -93,7 +93,8 @@ void CoreData::InitAllPools() {
     if (datalink::GameOptions().isShowPoolsDebug) {
         std::string summary = "[CoreData] InitAllPools allPools: ";
         for (const Pool* pool : allPools) {
-            summary += "\n" + pool->ToString();
+            summary += '\n';
+            summary += pool->ToString();
         }
         engine::Log::Info(summary);
     }

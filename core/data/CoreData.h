@@ -34,7 +34,7 @@ class CoreGameManager;
 class Options;
 class Pool;
 namespace telemetry {
-class PublishingConfig;
+class KovPublishingConfig;
 } // namespace telemetry
 namespace engine {
 class Transform;
@@ -48,7 +48,7 @@ public:
     static CoreData* Instance() { return _intance; }
 
     // --- Editor-set (authored in content/, wired by the scene builder) ---
-    telemetry::PublishingConfig* publishingConfig = nullptr; // read by the telemetry sender
+    telemetry::KovPublishingConfig* publishingConfig = nullptr; // read by the telemetry sender
     std::vector<InfoText> allInfosText;
     std::vector<InfoGamestat> allInfosGamestat;
     std::vector<EnumGamestatTypeStd> allGamestatShowingOnDeath; // no reader

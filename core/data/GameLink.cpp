@@ -2,6 +2,7 @@
 
 #include "core/BaseGameManager.h"
 #include "core/CoreGameManager.h"
+#include "core/ProgressSimulator.h"
 #include "core/data/CoreData.h"
 #include "core/data/Options.h"
 
@@ -45,10 +46,12 @@ SaveManager* GameSaveManager() {
     return game != nullptr ? game->SaveManager : nullptr;
 }
 
-const OverrideGamestat* EnabledOverride(const TypeOfGamestat& /*type*/) {
-    // The progress simulator (loader facilities) is not built yet: no game has overrides until
-    // CoreGameManager::ProgressSimulator can be asked (HasOverride, GetSimulatedGameStatInfo).
-    return nullptr;
+const OverrideGamestat* EnabledOverride(const TypeOfGamestat& type) {
+    CoreGameManager* game = CoreGameManager::Instance();
+    if (game == nullptr || game->ProgressSimulator == nullptr || !game->ProgressSimulator->HasOverride(type)) {
+        return nullptr;
+    }
+    return game->ProgressSimulator->GetSimulatedGameStatInfo(type);
 }
 
 int RandomInt(int minIncluded, int maxExcluded) {
