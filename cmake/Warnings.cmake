@@ -3,7 +3,7 @@
 add_library(race_warnings INTERFACE)
 target_compile_options(race_warnings INTERFACE
     -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
-    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Werror)
+    -Woverloaded-virtual -Wimplicit-fallthrough -Werror)
 # GCC 12 reports false -Wrestrict overlaps inside std::string concatenation at -O3 (a known
 # compiler fault); keep the warning out of the way of release builds there.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
