@@ -11,6 +11,8 @@
 #include "core/things/CullingManager.h"
 #include "core/ui/CoreUIManager.h"
 
+#include "engine/render/CullingGroup.h"
+#include "engine/runtime/Runtime.h"
 #include "engine/ui/UiElements.h"
 
 void CoreSceneParts::ConnectGame(BaseGameManager& specific, CanvasScreens& hud) const {
@@ -18,7 +20,20 @@ void CoreSceneParts::ConnectGame(BaseGameManager& specific, CanvasScreens& hud) 
     ui->CanvasManager = &hud;
 }
 
+namespace {
+// Engine work the framework relies on every frame; installed once per process.
+void InstallFrameHooks() {
+    static const bool installed = [] {
+        // Visibility of every culling group, evaluated where the engine would before drawing.
+        engine::Runtime::Instance().AddHook(engine::FramePhase::Render, [] { engine::CullingGroup::UpdateAll(); });
+        return true;
+    }();
+    (void)installed;
+}
+} // namespace
+
 CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
+    InstallFrameHooks();
     CoreSceneParts parts;
     engine::GameObject& root = scene.CreateGameObject("CoreGameManager");
     // The catalogues first: the core reads them when its start-up runs on the next frame.
