@@ -11,8 +11,10 @@
 #include "core/things/CullingManager.h"
 #include "core/ui/CoreUIManager.h"
 
+#include "engine/net/HttpClient.h"
 #include "engine/render/CullingGroup.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/sdk/AdvertisingId.h"
 #include "engine/ui/UiElements.h"
 
 void CoreSceneParts::ConnectGame(BaseGameManager& specific, CanvasScreens& hud) const {
@@ -26,6 +28,11 @@ void InstallFrameHooks() {
     static const bool installed = [] {
         // Visibility of every culling group, evaluated where the engine would before drawing.
         engine::Runtime::Instance().AddHook(engine::FramePhase::Render, [] { engine::CullingGroup::UpdateAll(); });
+        // Answers of HTTP requests and platform SDKs reach the game between frames, on this thread.
+        engine::Runtime::Instance().AddHook(engine::FramePhase::BetweenFrames, [] {
+            engine::net::DispatchCompletions();
+            engine::sdk::DispatchCallbacks();
+        });
         return true;
     }();
     (void)installed;
