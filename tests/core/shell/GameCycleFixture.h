@@ -72,6 +72,19 @@ public:
     void FailedLevel() override { _gameCore->UIManager->ShowDeathScreen(false); }
     bool IsGameRunning() const override { return running; }
     bool IsPlayerPlaying() const override { return playing; }
+
+    // Contacts reaching the game, with what the base said about acting on them.
+    bool OnFinalTriggerEnter(ColliderLink& link, engine::Collider& other) override {
+        const bool act = BaseGameManager::OnFinalTriggerEnter(link, other);
+        contacts.push_back(std::string("enter ") + (act ? "act" : "ignore"));
+        return act;
+    }
+    bool OnFinalTriggerStay(ColliderLink& link, engine::Collider& other) override {
+        const bool act = BaseGameManager::OnFinalTriggerStay(link, other);
+        contacts.push_back(std::string("stay ") + (act ? "act" : "ignore"));
+        return act;
+    }
+    std::vector<std::string> contacts;
 };
 
 // Builds the framework managers and the test game into a scene.
