@@ -1,0 +1,143 @@
+// Configurable joints: a chain of three links hanging from a kinematic clasp, laid out as the hair
+// does (each piece's joint holds its right end to the next piece's left end), following a moved
+// clasp, shortened by anchors changed every step, and let go.
+#include "PhysicsTestSupport.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kLength = 0.5f;
+
+class JointChain : public test::PhysicsFixture {
+protected:
+    void SetUp() override {
+        PhysicsFixture::SetUp();
+        clasp = &scene->CreateGameObject("Clasp");
+        clasp->GetTransform().SetPosition({0.f, 5.f, 0.f});
+        Body(*clasp, true, false);
+        joints.push_back(&AddJoint(*clasp, {0.f, 0.f, 0.f}));
+        for (int i = 0; i < 3; ++i) {
+            GameObject& link = scene->CreateGameObject("Link" + std::to_string(i));
+            // Laid out horizontally to the right; gravity swings the chain down.
+            link.GetTransform().SetPosition({kLength * (0.5f + static_cast<float>(i)), 5.f, 0.f});
+            auto& capsule = link.AddComponent<CapsuleCollider>();
+            capsule.SetDirection(0);
+            capsule.SetHeight(kLength);
+            capsule.SetRadius(0.05f);
+            Rigidbody& rb = Body(link, false, true, 0.1f);
+            rb.SetDrag(1.f);
+            rb.SetAngularDrag(1.f);
+            links.push_back(&link);
+            joints.push_back(&AddJoint(link, {kLength / 2.f, 0.f, 0.f}));
+        }
+        // Each joint holds its piece to the next one's left end; the last one has no next.
+        for (size_t i = 0; i < links.size(); ++i) {
+            joints[i]->SetConnectedBody(links[i]->GetComponent<Rigidbody>());
+            joints[i]->SetConnectedAnchor({-kLength / 2.f, 0.f, 0.f});
+        }
+    }
+
+    static ConfigurableJoint& AddJoint(GameObject& o, const Vector3& anchor) {
+        auto& j = o.AddComponent<ConfigurableJoint>();
+        j.SetXMotion(ConfigurableJointMotion::Locked);
+        j.SetYMotion(ConfigurableJointMotion::Locked);
+        j.SetZMotion(ConfigurableJointMotion::Locked);
+        j.SetAnchor(anchor);
+        return j;
+    }
+
+    // Largest gap between the two points a connected joint holds together.
+    float WorstGap() const {
+        float worst = 0.f;
+        for (size_t i = 0; i < links.size(); ++i) {
+            const ConfigurableJoint& j = *joints[i];
+            const Vector3 a = j.GetTransform().TransformPoint(j.Anchor());
+            const Vector3 b = links[i]->GetTransform().TransformPoint(j.ConnectedAnchor());
+            worst = std::max(worst, glm::length(a - b));
+        }
+        return worst;
+    }
+
+    Vector3 Tip() const { return links.back()->GetTransform().TransformPoint({kLength / 2.f, 0.f, 0.f}); }
+
+    GameObject* clasp = nullptr;
+    std::vector<GameObject*> links;
+    std::vector<ConfigurableJoint*> joints;
+};
+
+TEST_F(JointChain, HangsUnderGravity) {
+    StepFrames(1);
+    EXPECT_EQ(PhysicsWorld::Instance().ConnectedJointCount(), 3);
+    EXPECT_TRUE(joints[0]->IsConnected());
+    EXPECT_FALSE(joints[3]->IsConnected()); // no next piece: it holds nothing
+    StepFrames(300);                        // 5 s
+    EXPECT_LT(WorstGap(), 0.02f);
+    // Straight down from the clasp, each link below the one before.
+    const Vector3 tip = Tip();
+    EXPECT_NEAR(tip.x, 0.f, 0.1f);
+    EXPECT_NEAR(tip.y, 5.f - 3.f * kLength, 0.05f);
+    for (size_t i = 1; i < links.size(); ++i) {
+        EXPECT_LT(links[i]->GetTransform().Position().y, links[i - 1]->GetTransform().Position().y);
+    }
+    EXPECT_EQ(clasp->GetTransform().Position(), Vector3(0.f, 5.f, 0.f)); // the kinematic clasp stays
+}
+
+TEST_F(JointChain, FollowsAMovedClasp) {
+    StepFrames(300);
+    // The racer carries the clasp 2 m to the right over a second.
+    for (int frame = 0; frame < 60; ++frame) {
+        clasp->GetTransform().Translate({2.f / 60.f, 0.f, 0.f});
+        StepFrames(1);
+        EXPECT_LT(WorstGap(), 0.05f);
+    }
+    StepFrames(300);
+    EXPECT_LT(WorstGap(), 0.02f);
+    EXPECT_NEAR(Tip().x, 2.f, 0.1f);
+    EXPECT_NEAR(Tip().y, 5.f - 3.f * kLength, 0.05f);
+}
+
+TEST_F(JointChain, AnchorsChangedEveryStepShortenTheChain) {
+    StepFrames(300);
+    // Collapse the first link onto the clasp over half a second, as a shrinking hair does: its
+    // joint's connected anchor goes to zero.
+    for (int frame = 1; frame <= 30; ++frame) {
+        const float t = static_cast<float>(frame) / 30.f;
+        joints[0]->SetConnectedAnchor({-kLength / 2.f * (1.f - t), 0.f, 0.f});
+        StepFrames(1);
+    }
+    StepFrames(240);
+    EXPECT_LT(WorstGap(), 0.02f);
+    EXPECT_LT(glm::length(links[0]->GetTransform().Position() - clasp->GetTransform().Position()), 0.02f);
+    EXPECT_NEAR(Tip().y, 5.f - 2.5f * kLength, 0.05f);
+}
+
+TEST_F(JointChain, DisconnectedChainFalls) {
+    StepFrames(120);
+    joints[0]->SetConnectedBody(nullptr);
+    StepFrames(60);
+    EXPECT_FALSE(joints[0]->IsConnected());
+    EXPECT_EQ(PhysicsWorld::Instance().ConnectedJointCount(), 2);
+    EXPECT_LT(links[0]->GetTransform().Position().y, 5.f - 2.f);
+    EXPECT_LT(WorstGap(), 0.05f); // the rest still hangs together
+}
+
+TEST_F(JointChain, DestroyingALinkLetsGoOfIt) {
+    StepFrames(60);
+    Destroy(*links[1]);
+    StepFrames(1);
+    EXPECT_EQ(joints[1]->ConnectedBody(), nullptr);
+    EXPECT_FALSE(joints[1]->IsConnected());
+    EXPECT_EQ(PhysicsWorld::Instance().ConnectedJointCount(), 1);
+    StepFrames(60);
+    EXPECT_LT(links[2]->GetTransform().Position().y, 5.f - 2.f); // fell away
+}
+
+TEST_F(JointChain, JoiningAPieceToItselfIsRefused) {
+    ScopedLogCapture log;
+    joints[1]->SetConnectedBody(links[0]->GetComponent<Rigidbody>());
+    EXPECT_EQ(joints[1]->ConnectedBody(), links[1]->GetComponent<Rigidbody>());
+    EXPECT_EQ(log->Count(LogLevel::Error, "cannot connect to its own body"), 1);
+}
+
+} // namespace
