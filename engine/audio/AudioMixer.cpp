@@ -1,0 +1,356 @@
+#include "engine/audio/AudioMixer.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+constexpr int kDeviceBufferFrames = 512; // about 10 ms at 48 kHz
+
+size_t GroupIndex(MixerGroup g) {
+    return static_cast<size_t>(g);
+}
+
+} // namespace
+
+const char* ToString(MixerGroup group) {
+    switch (group) {
+    case MixerGroup::Master:
+        return "Master";
+    case MixerGroup::Music:
+        return "Music";
+    case MixerGroup::SFX:
+        return "SFX";
+    }
+    return "?";
+}
+
+AudioMixer& AudioMixer::Instance() {
+    static AudioMixer mixer;
+    return mixer;
+}
+
+AudioMixer::AudioMixer() {
+    _history.reserve(kRecordCapacity);
+    Reset();
+}
+
+AudioMixer::~AudioMixer() {
+    Close();
+}
+
+bool AudioMixer::OpenDevice() {
+    if (_device != 0) {
+        return true;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Warning(std::string("[Audio] no audio output (") + SDL_GetError() +
+                     "): sounds are recorded, not heard");
+        return false;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kOutputRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kDeviceBufferFrames;
+    want.callback = &AudioMixer::DeviceCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // Only the rate may differ from what we ask; SDL converts anything else for us.
+    const SDL_AudioDeviceID device =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device == 0) {
+        Log::Warning(std::string("[Audio] no audio device (") + SDL_GetError() +
+                     "): sounds are recorded, not heard");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _outputRate = have.freq;
+    }
+    _device = device;
+    SDL_PauseAudioDevice(device, 0);
+    Log::Info("[Audio] device open at " + std::to_string(have.freq) + " Hz, " + std::to_string(kVoiceCount) +
+              " voices");
+    return true;
+}
+
+void AudioMixer::OpenNullDevice() {
+    Close();
+}
+
+void AudioMixer::Close() {
+    if (_device != 0) {
+        SDL_CloseAudioDevice(_device); // waits for the callback to return
+        _device = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    StopAll();
+    Update(0.f);
+    std::lock_guard<std::mutex> guard(_lock);
+    _outputRate = kOutputRate;
+}
+
+AudioMixer::Voice* AudioMixer::Find(VoiceHandle h) {
+    if (h.index < 0 || h.index >= kVoiceCount) {
+        return nullptr;
+    }
+    Voice& v = _voices[static_cast<size_t>(h.index)];
+    return v.generation == h.generation ? &v : nullptr;
+}
+
+const AudioMixer::Voice* AudioMixer::Find(VoiceHandle h) const {
+    return const_cast<AudioMixer*>(this)->Find(h);
+}
+
+VoiceHandle AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume, float pitch,
+                             MixerGroup group, bool loop) {
+    if (!clip) {
+        return {};
+    }
+    if (group == MixerGroup::Master) {
+        group = MixerGroup::SFX; // the master bus is not a place to play from
+    }
+    volume = std::clamp(volume, 0.f, 1.f);
+    pitch = std::clamp(pitch, 0.f, 3.f);
+    Record(*clip, volume, pitch, group);
+    if (clip->SampleFrames() == 0) {
+        return {}; // nothing to hear, and no voice taken from a sound that is
+    }
+
+    VoiceHandle handle;
+    std::shared_ptr<const AudioClip> released;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        int chosen = -1;
+        for (int i = 0; i < kVoiceCount && chosen < 0; ++i) {
+            chosen = _voices[static_cast<size_t>(i)].active ? -1 : i;
+        }
+        if (chosen < 0) {
+            chosen = 0;
+            for (int i = 1; i < kVoiceCount; ++i) {
+                if (_voices[static_cast<size_t>(i)].startSerial <
+                    _voices[static_cast<size_t>(chosen)].startSerial) {
+                    chosen = i;
+                }
+            }
+        }
+        Voice& v = _voices[static_cast<size_t>(chosen)];
+        v.clip = clip.get();
+        v.position = 0.0;
+        v.volume = volume;
+        v.pitch = pitch;
+        v.group = group;
+        v.loop = loop;
+        v.active = true;
+        v.generation += 1;
+        v.startSerial = ++_serial;
+        handle = {chosen, v.generation};
+        // The old clip may still have been in the mix a moment ago; it is freed after the lock.
+        released = std::move(_clips[static_cast<size_t>(chosen)]);
+        _clips[static_cast<size_t>(chosen)] = std::move(clip);
+    }
+    return handle;
+}
+
+void AudioMixer::Stop(VoiceHandle voice) {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (Voice* v = Find(voice)) {
+        v->active = false;
+    }
+}
+
+void AudioMixer::StopAll() {
+    std::lock_guard<std::mutex> guard(_lock);
+    for (Voice& v : _voices) {
+        v.active = false;
+    }
+}
+
+bool AudioMixer::IsPlaying(VoiceHandle voice) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    const Voice* v = Find(voice);
+    return v != nullptr && v->active;
+}
+
+void AudioMixer::SetVolume(VoiceHandle voice, float volume) {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (Voice* v = Find(voice)) {
+        v->volume = std::clamp(volume, 0.f, 1.f);
+    }
+}
+
+void AudioMixer::SetPitch(VoiceHandle voice, float pitch) {
+    std::lock_guard<std::mutex> guard(_lock);
+    if (Voice* v = Find(voice)) {
+        v->pitch = std::clamp(pitch, 0.f, 3.f);
+    }
+}
+
+int AudioMixer::PlayingVoiceCount() const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return static_cast<int>(
+        std::count_if(_voices.begin(), _voices.end(), [](const Voice& v) { return v.active; }));
+}
+
+void AudioMixer::ExposeParameter(std::string name, MixerGroup group) {
+    for (Parameter& p : _parameters) {
+        if (p.name == name) {
+            p.group = group;
+            return;
+        }
+    }
+    _parameters.push_back({std::move(name), group});
+}
+
+bool AudioMixer::SetFloat(std::string_view name, float decibels) {
+    for (const Parameter& p : _parameters) {
+        if (p.name == name) {
+            const float db = std::isnan(decibels) ? kMinimumDb : std::clamp(decibels, kMinimumDb, kMaximumDb);
+            std::lock_guard<std::mutex> guard(_lock);
+            _groupDb[GroupIndex(p.group)] = db;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool AudioMixer::GetFloat(std::string_view name, float& decibels) const {
+    for (const Parameter& p : _parameters) {
+        if (p.name == name) {
+            decibels = GroupGainDb(p.group);
+            return true;
+        }
+    }
+    return false;
+}
+
+float AudioMixer::GroupGainDb(MixerGroup group) const {
+    std::lock_guard<std::mutex> guard(_lock);
+    return _groupDb[GroupIndex(group)];
+}
+
+float AudioMixer::DbToLinear(float decibels) {
+    if (!(decibels > kMinimumDb)) {
+        return 0.f;
+    }
+    return std::pow(10.f, std::min(decibels, kMaximumDb) / 20.f);
+}
+
+float AudioMixer::LinearToDb(float gain) {
+    if (!(gain > 0.f)) {
+        return kMinimumDb;
+    }
+    return std::clamp(20.f * std::log10(gain), kMinimumDb, kMaximumDb);
+}
+
+void AudioMixer::Advance(Voice& v, double frames) {
+    const double length = v.clip->SampleFrames();
+    v.position += frames;
+    if (v.position >= length) {
+        if (v.loop && length > 0.0) {
+            v.position = std::fmod(v.position, length);
+        } else {
+            v.active = false;
+        }
+    }
+}
+
+void AudioMixer::Mix(float* out, int frames) {
+    std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, 0.f);
+    std::lock_guard<std::mutex> guard(_lock);
+    const float master = DbToLinear(_groupDb[GroupIndex(MixerGroup::Master)]);
+    for (Voice& v : _voices) {
+        if (!v.active) {
+            continue;
+        }
+        const AudioClip& clip = *v.clip;
+        const float* data = clip.Samples().data();
+        const int channels = clip.Channels();
+        const int length = clip.SampleFrames();
+        const float gain = v.volume * DbToLinear(_groupDb[GroupIndex(v.group)]) * master;
+        const double step = static_cast<double>(v.pitch) * clip.Frequency() / _outputRate;
+        for (int f = 0; f < frames && v.active; ++f) {
+            const int i = static_cast<int>(v.position);
+            const float frac = static_cast<float>(v.position - i);
+            // The frame after the last is the first again when looping, silence otherwise.
+            const int next = i + 1 < length ? i + 1 : (v.loop ? 0 : -1);
+            const size_t a = static_cast<size_t>(i) * static_cast<size_t>(channels);
+            const size_t b = static_cast<size_t>(next) * static_cast<size_t>(channels);
+            const float l0 = data[a];
+            const float r0 = data[a + static_cast<size_t>(channels - 1)];
+            const float l1 = next < 0 ? 0.f : data[b];
+            const float r1 = next < 0 ? 0.f : data[b + static_cast<size_t>(channels - 1)];
+            out[2 * f] += gain * (l0 + (l1 - l0) * frac);
+            out[2 * f + 1] += gain * (r0 + (r1 - r0) * frac);
+            Advance(v, step);
+        }
+    }
+    for (int i = 0; i < frames * 2; ++i) {
+        out[i] = std::clamp(out[i], -1.f, 1.f);
+    }
+}
+
+void AudioMixer::DeviceCallback(void* user, unsigned char* stream, int length) {
+    auto* mixer = static_cast<AudioMixer*>(user);
+    mixer->Mix(reinterpret_cast<float*>(stream), length / static_cast<int>(2 * sizeof(float)));
+}
+
+void AudioMixer::Update(float seconds) {
+    std::array<std::shared_ptr<const AudioClip>, kVoiceCount> released;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        for (size_t i = 0; i < _voices.size(); ++i) {
+            Voice& v = _voices[i];
+            if (v.active && _device == 0 && seconds > 0.f) {
+                Advance(v, static_cast<double>(seconds) * v.pitch * v.clip->Frequency());
+            }
+            if (!v.active && _clips[i]) {
+                v.clip = nullptr;
+                released[i] = std::move(_clips[i]);
+            }
+        }
+    }
+    // `released` frees the clips here, outside the lock and off the audio thread.
+}
+
+void AudioMixer::Record(const AudioClip& clip, float volume, float pitch, MixerGroup group) {
+    if (_history.size() >= static_cast<size_t>(kRecordCapacity)) {
+        _history.erase(_history.begin(), _history.begin() + kRecordCapacity / 4);
+    }
+    _history.push_back({clip.Name(), volume, pitch, group, Time::RealtimeSinceStartup()});
+}
+
+void AudioMixer::ClearHistory() {
+    _history.clear();
+}
+
+void AudioMixer::Reset() {
+    Close();
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _groupDb.fill(0.f);
+        // Generations carry on, so that a handle from before the reset stays dead.
+        for (Voice& v : _voices) {
+            v.active = false;
+            v.clip = nullptr;
+            v.startSerial = 0;
+        }
+    }
+    _parameters.clear();
+    _parameters.push_back({"volumeSFX", MixerGroup::SFX});
+    _parameters.push_back({"volumeMusic", MixerGroup::Music});
+    _history.clear();
+    _serial = 0;
+}
+
+} // namespace engine

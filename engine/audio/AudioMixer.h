@@ -1,0 +1,142 @@
+#pragma once
+// The mixer: a fixed set of voices summed into a stereo float stream, either for the SDL audio
+// device (its callback runs Mix on the audio thread) or for the null device of headless runs,
+// where Update advances the voices on the frame clock and nothing is heard. Both keep a record of
+// what was played (clip name, volume, pitch, group, time).
+//
+// A voice's gain is its volume x its group's gain x the master gain; group gains are set in
+// decibels through exposed parameters ("volumeSFX" sets the SFX group). Pitch is a playback-rate
+// factor (2 = an octave up, twice as fast); clips of any sample rate are resampled by linear
+// interpolation.
+//
+// Threads: the main thread calls everything; the audio thread runs Mix. Both take one mutex, held
+// for the copy of a command on the main thread and for one buffer's mix on the audio thread; the
+// audio thread never allocates or frees (clips are released on the main thread, in Update).
+
+#include "engine/audio/AudioClip.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class MixerGroup { Master = 0, Music = 1, SFX = 2 };
+const char* ToString(MixerGroup group);
+
+// Names one use of a voice: index plus the generation of that use, so a handle kept after its
+// sound ended (and the voice was reused) reads as not playing and changes nothing.
+struct VoiceHandle {
+    int index = -1;
+    uint32_t generation = 0;
+    bool IsValid() const { return index >= 0; }
+    bool operator==(const VoiceHandle&) const = default;
+};
+
+struct PlayRecord {
+    std::string clip;
+    float volume = 1.f;
+    float pitch = 1.f;
+    MixerGroup group = MixerGroup::SFX;
+    double time = 0.0; // Time::RealtimeSinceStartup at the call
+};
+
+class AudioMixer {
+public:
+    static constexpr int kVoiceCount = 24;
+    static constexpr int kOutputRate = 48000;
+    static constexpr int kRecordCapacity = 512; // the oldest quarter is dropped when full
+    static constexpr float kMinimumDb = -80.f;  // at or below: silent
+    static constexpr float kMaximumDb = 20.f;
+
+    static AudioMixer& Instance();
+
+    AudioMixer();
+    ~AudioMixer();
+    AudioMixer(const AudioMixer&) = delete;
+    AudioMixer& operator=(const AudioMixer&) = delete;
+
+    // Opens the default SDL output device. Where there is none, logs a warning and keeps (or
+    // opens) the null device; returns whether a real device plays.
+    bool OpenDevice();
+    void OpenNullDevice();
+    // Stops every voice and closes the device; the mixer goes on as the null device.
+    void Close();
+    bool HasDevice() const { return _device != 0; }
+    int OutputRate() const { return _outputRate; }
+
+    // Plays a clip on a free voice, or on the voice that started longest ago when all are busy.
+    // Volume is clamped to 0..1, pitch to 0..3 (0 holds the sound still). A null clip plays
+    // nothing and gives an invalid handle.
+    VoiceHandle Play(std::shared_ptr<const AudioClip> clip, float volume = 1.f, float pitch = 1.f,
+                     MixerGroup group = MixerGroup::SFX, bool loop = false);
+    void Stop(VoiceHandle voice);
+    void StopAll();
+    bool IsPlaying(VoiceHandle voice) const;
+    void SetVolume(VoiceHandle voice, float volume);
+    void SetPitch(VoiceHandle voice, float pitch);
+    int PlayingVoiceCount() const;
+
+    // Exposed parameters: a name bound to a group's gain in decibels (clamped to -80..20).
+    // "volumeSFX" (SFX) and "volumeMusic" (Music) exist from the start. Unknown names: false.
+    void ExposeParameter(std::string name, MixerGroup group);
+    bool SetFloat(std::string_view name, float decibels);
+    bool GetFloat(std::string_view name, float& decibels) const;
+    float GroupGainDb(MixerGroup group) const;
+
+    static float DbToLinear(float decibels);
+    static float LinearToDb(float gain);
+
+    // Adds `frames` stereo frames (interleaved L, R) to nothing: writes the mix into `out` and
+    // advances the voices. The device callback calls it; tests call it to hear what plays.
+    void Mix(float* out, int frames);
+    // Once per frame on the main thread: the null device advances its voices by `seconds` (real
+    // time); with either device, clips of ended voices are released here.
+    void Update(float seconds);
+
+    // What was played, oldest first (at most kRecordCapacity entries).
+    const std::vector<PlayRecord>& History() const { return _history; }
+    void ClearHistory();
+
+    // Stops everything, closes the device, restores the parameters and forgets the record.
+    void Reset();
+
+private:
+    struct Voice {
+        const AudioClip* clip = nullptr; // kept alive by _clips[i] on the main thread
+        double position = 0.0;           // in frames of the clip
+        float volume = 1.f;
+        float pitch = 1.f;
+        MixerGroup group = MixerGroup::SFX;
+        bool loop = false;
+        bool active = false;
+        uint32_t generation = 0;
+        uint64_t startSerial = 0; // order of plays: the smallest is the oldest
+    };
+    struct Parameter {
+        std::string name;
+        MixerGroup group;
+    };
+
+    static void DeviceCallback(void* user, unsigned char* stream, int length);
+    Voice* Find(VoiceHandle voice);
+    const Voice* Find(VoiceHandle voice) const;
+    void Record(const AudioClip& clip, float volume, float pitch, MixerGroup group);
+    void Advance(Voice& v, double frames);
+
+    mutable std::mutex _lock; // guards _voices and _groupDb against the audio thread
+    std::array<Voice, kVoiceCount> _voices{};
+    std::array<float, 3> _groupDb{};
+    // Main thread only:
+    std::array<std::shared_ptr<const AudioClip>, kVoiceCount> _clips{};
+    std::vector<Parameter> _parameters;
+    std::vector<PlayRecord> _history;
+    uint64_t _serial = 0;
+    uint32_t _device = 0; // SDL device id, 0 for the null device
+    int _outputRate = kOutputRate;
+};
+
+} // namespace engine

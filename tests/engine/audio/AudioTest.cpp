@@ -1,0 +1,394 @@
+#include "EngineFixture.h"
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/base/Log.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+std::shared_ptr<const AudioClip> Constant(const char* name, float value, int frames, int rate = 48000) {
+    return std::make_shared<const AudioClip>(name, 1, rate,
+                                             std::vector<float>(static_cast<size_t>(frames), value));
+}
+
+// Frame i holds i / frames: the mix position can be read back from the output.
+std::shared_ptr<const AudioClip> Ramp(int frames, int rate) {
+    std::vector<float> s(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        s[static_cast<size_t>(i)] = static_cast<float>(i) / static_cast<float>(frames);
+    }
+    return std::make_shared<const AudioClip>("ramp", 1, rate, std::move(s));
+}
+
+class MixerTest : public ::testing::Test {
+protected:
+    void SetUp() override { mixer.Reset(); }
+    AudioMixer& mixer = AudioMixer::Instance();
+    std::vector<float> Mix(int frames) {
+        std::vector<float> out(static_cast<size_t>(frames) * 2);
+        mixer.Mix(out.data(), frames);
+        return out;
+    }
+};
+
+TEST_F(MixerTest, AllVoicesBusyReusesTheOldest) {
+    const auto longClip = Constant("long", 0.f, 48000 * 10);
+    std::vector<VoiceHandle> voices;
+    for (int i = 0; i < AudioMixer::kVoiceCount; ++i) {
+        voices.push_back(mixer.Play(longClip));
+    }
+    EXPECT_EQ(mixer.PlayingVoiceCount(), AudioMixer::kVoiceCount);
+
+    const VoiceHandle newest = mixer.Play(longClip);
+    EXPECT_EQ(newest.index, voices[0].index);
+    EXPECT_FALSE(mixer.IsPlaying(voices[0])) << "the oldest sound gave its voice";
+    EXPECT_TRUE(mixer.IsPlaying(voices[1]));
+    EXPECT_TRUE(mixer.IsPlaying(newest));
+
+    // A stale handle changes nothing on the voice's new sound.
+    mixer.Stop(voices[0]);
+    EXPECT_TRUE(mixer.IsPlaying(newest));
+
+    // Next the second oldest goes, unless a voice is free: a free voice always comes first.
+    mixer.Stop(voices[7]);
+    EXPECT_EQ(mixer.Play(longClip).index, voices[7].index);
+    EXPECT_EQ(mixer.Play(longClip).index, voices[1].index);
+}
+
+TEST_F(MixerTest, DecibelConversions) {
+    struct Case {
+        float db;
+        float linear;
+    };
+    for (const Case& c : {Case{0.f, 1.f}, Case{-6.0206f, 0.5f}, Case{-20.f, 0.1f}, Case{20.f, 10.f},
+                          Case{-80.f, 0.f}, Case{-200.f, 0.f}, Case{NAN, 0.f}}) {
+        SCOPED_TRACE(c.db);
+        EXPECT_NEAR(AudioMixer::DbToLinear(c.db), c.linear, 1e-4f);
+    }
+    EXPECT_NEAR(AudioMixer::LinearToDb(0.5f), -6.0206f, 1e-3f);
+    EXPECT_EQ(AudioMixer::LinearToDb(0.f), AudioMixer::kMinimumDb);
+    EXPECT_EQ(AudioMixer::LinearToDb(1000.f), AudioMixer::kMaximumDb);
+}
+
+TEST_F(MixerTest, ExposedParameterSetsTheEffectsGroupOnly) {
+    float db = 1.f;
+    ASSERT_TRUE(mixer.GetFloat("volumeSFX", db));
+    EXPECT_EQ(db, 0.f);
+    EXPECT_FALSE(mixer.SetFloat("SFXVolume", -6.f)) << "unknown names are refused";
+    EXPECT_FALSE(mixer.GetFloat("SFXVolume", db));
+    ASSERT_TRUE(mixer.SetFloat("volumeSFX", -6.0206f));
+
+    mixer.Play(Constant("sfx", 1.f, 1000), 0.5f);
+    auto out = Mix(4);
+    EXPECT_NEAR(out[0], 0.25f, 1e-4f); // volume 0.5 x group 0.5
+    EXPECT_NEAR(out[1], 0.25f, 1e-4f);
+
+    mixer.StopAll();
+    mixer.Play(Constant("music", 0.5f, 1000), 1.f, 1.f, MixerGroup::Music);
+    out = Mix(4);
+    EXPECT_NEAR(out[0], 0.5f, 1e-4f) << "music is not in the effects group";
+
+    EXPECT_TRUE(mixer.SetFloat("volumeSFX", -300.f));
+    ASSERT_TRUE(mixer.GetFloat("volumeSFX", db));
+    EXPECT_EQ(db, AudioMixer::kMinimumDb);
+    mixer.ExposeParameter("SFXVolume", MixerGroup::SFX);
+    EXPECT_TRUE(mixer.SetFloat("SFXVolume", -20.f));
+    EXPECT_NEAR(mixer.GroupGainDb(MixerGroup::SFX), -20.f, 1e-6f);
+}
+
+TEST_F(MixerTest, SumOfVoicesIsClipped) {
+    mixer.Play(Constant("a", 0.8f, 100));
+    mixer.Play(Constant("b", 0.8f, 100));
+    const auto out = Mix(2);
+    EXPECT_EQ(out[0], 1.f);
+}
+
+TEST_F(MixerTest, PitchResamplesAndShortensTheSound) {
+    struct Case {
+        int clipRate;
+        float pitch;
+        double step; // clip frames per output frame
+    };
+    for (const Case& c : {Case{48000, 1.f, 1.0}, Case{48000, 2.f, 2.0}, Case{24000, 1.f, 0.5},
+                          Case{24000, 0.5f, 0.25}, Case{96000, 1.5f, 3.0}}) {
+        SCOPED_TRACE(testing::Message() << c.clipRate << " Hz at pitch " << c.pitch);
+        mixer.Reset();
+        const int frames = 960;
+        const VoiceHandle v = mixer.Play(Ramp(frames, c.clipRate), 1.f, c.pitch);
+        const int outFrames = 100;
+        const auto out = Mix(outFrames);
+        for (int f : {1, 37, 99}) {
+            EXPECT_NEAR(out[static_cast<size_t>(2 * f)], c.step * f / frames, 1e-5) << "frame " << f;
+        }
+        // Ends once the whole clip has been read.
+        const int lifetime = static_cast<int>(std::ceil(frames / c.step));
+        Mix(lifetime - outFrames - 1);
+        EXPECT_TRUE(mixer.IsPlaying(v));
+        Mix(2);
+        EXPECT_FALSE(mixer.IsPlaying(v));
+    }
+}
+
+TEST_F(MixerTest, StereoClipsKeepTheirSides) {
+    const auto stereo = std::make_shared<const AudioClip>(
+        "stereo", 2, 48000, std::vector<float>{0.5f, -0.25f, 0.5f, -0.25f, 0.5f, -0.25f});
+    mixer.Play(stereo);
+    const auto out = Mix(2);
+    EXPECT_FLOAT_EQ(out[0], 0.5f);
+    EXPECT_FLOAT_EQ(out[1], -0.25f);
+}
+
+TEST_F(MixerTest, LoopWrapsAndStopEnds) {
+    const VoiceHandle v = mixer.Play(Ramp(10, 48000), 1.f, 1.f, MixerGroup::SFX, /*loop=*/true);
+    const auto out = Mix(25);
+    EXPECT_NEAR(out[2 * 12], 0.2f, 1e-6f); // frame 12 reads clip frame 2 again
+    EXPECT_TRUE(mixer.IsPlaying(v));
+    mixer.SetVolume(v, 0.f);
+    EXPECT_EQ(Mix(1)[0], 0.f);
+    mixer.Stop(v);
+    EXPECT_FALSE(mixer.IsPlaying(v));
+}
+
+TEST_F(MixerTest, NullDeviceRecordsAndFollowsTheClock) {
+    Time::BeginFrame(0.f, 12.5);
+    const VoiceHandle v = mixer.Play(Constant("coin", 0.1f, 24000), 2.f, 1.25f); // 0.5 s clip
+    ASSERT_EQ(mixer.History().size(), 1u);
+    const PlayRecord& r = mixer.History()[0];
+    EXPECT_EQ(r.clip, "coin");
+    EXPECT_EQ(r.volume, 1.f) << "volume is clamped";
+    EXPECT_EQ(r.pitch, 1.25f);
+    EXPECT_EQ(r.group, MixerGroup::SFX);
+    EXPECT_EQ(r.time, 12.5);
+
+    // At pitch 1.25 the half-second clip lasts 0.4 s.
+    mixer.Update(0.3f);
+    EXPECT_TRUE(mixer.IsPlaying(v));
+    mixer.Update(0.15f);
+    EXPECT_FALSE(mixer.IsPlaying(v));
+    EXPECT_EQ(mixer.History().size(), 1u);
+
+    // Silent and empty clips are recorded too, but take no voice.
+    EXPECT_FALSE(mixer.Play(Constant("empty", 0.f, 0)).IsValid());
+    EXPECT_FALSE(mixer.Play(nullptr).IsValid());
+    EXPECT_EQ(mixer.History().size(), 2u);
+    mixer.ClearHistory();
+    EXPECT_TRUE(mixer.History().empty());
+}
+
+TEST_F(MixerTest, RecordKeepsTheNewest) {
+    const auto clip = Constant("c", 0.f, 10);
+    for (int i = 0; i < AudioMixer::kRecordCapacity + 10; ++i) {
+        mixer.Play(clip, 1.f, 1.f + static_cast<float>(i) * 0.001f);
+    }
+    ASSERT_LE(mixer.History().size(), static_cast<size_t>(AudioMixer::kRecordCapacity));
+    EXPECT_NEAR(mixer.History().back().pitch, 1.f + (AudioMixer::kRecordCapacity + 9) * 0.001f, 1e-6f);
+}
+
+// --- synthesis ---
+
+int RisingZeroCrossings(const AudioClip& clip, size_t from, size_t to) {
+    int n = 0;
+    const auto& s = clip.Samples();
+    for (size_t i = from + 1; i < to; ++i) {
+        n += s[i - 1] < 0.f && s[i] >= 0.f ? 1 : 0;
+    }
+    return n;
+}
+
+float Peak(const AudioClip& clip) {
+    float peak = 0.f;
+    for (float v : clip.Samples()) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    return peak;
+}
+
+TEST(Synth, ToneHasItsPitchLengthAndSoftEnds) {
+    const auto tone = synth::Tone("beep", 440.f, 1.f, synth::Wave::Sine, 0.5f);
+    EXPECT_EQ(tone->SampleFrames(), 48000);
+    EXPECT_EQ(tone->Name(), "beep");
+    EXPECT_NEAR(RisingZeroCrossings(*tone, 0, 48000), 440, 1);
+    EXPECT_LE(Peak(*tone), 0.5f + 1e-6f);
+    EXPECT_GT(Peak(*tone), 0.35f);
+    EXPECT_EQ(tone->Samples().front(), 0.f);
+    EXPECT_LT(std::fabs(tone->Samples().back()), 0.01f);
+}
+
+TEST(Synth, SweepRisesAndChordStaysWithinItsAmplitude) {
+    const auto sweep = synth::Sweep("up", 200.f, 800.f, 1.f, synth::Wave::Square);
+    EXPECT_LT(RisingZeroCrossings(*sweep, 0, 12000), RisingZeroCrossings(*sweep, 36000, 48000));
+    const auto chord = synth::Chord("major", {261.6f, 329.6f, 392.f}, 0.5f, synth::Wave::Triangle, 0.6f);
+    EXPECT_EQ(chord->SampleFrames(), 24000);
+    EXPECT_LE(Peak(*chord), 0.6f + 1e-6f);
+}
+
+TEST(Synth, NoiseIsSeeded) {
+    const auto a = synth::NoiseBurst("n", 0.1f, 42);
+    const auto b = synth::NoiseBurst("n", 0.1f, 42);
+    const auto c = synth::NoiseBurst("n", 0.1f, 43);
+    EXPECT_EQ(a->Samples(), b->Samples());
+    EXPECT_NE(a->Samples(), c->Samples());
+}
+
+TEST(Synth, EnvelopeShape) {
+    const synth::Envelope e{0.1f, 0.1f, 0.5f, 0.2f};
+    struct Case {
+        float t;
+        float gain;
+    };
+    for (const Case& c : {Case{0.f, 0.f}, Case{0.05f, 0.5f}, Case{0.1f, 1.f}, Case{0.15f, 0.75f},
+                          Case{0.5f, 0.5f}, Case{0.9f, 0.25f}, Case{1.f, 0.f}, Case{1.5f, 0.f}}) {
+        SCOPED_TRACE(c.t);
+        EXPECT_NEAR(synth::EnvelopeGain(e, c.t, 1.f), c.gain, 1e-5f);
+    }
+}
+
+TEST(AudioClipTest, BadShapesAreProgrammerErrors) {
+    EXPECT_THROW(AudioClip("x", 3, 48000, {}), std::invalid_argument);
+    EXPECT_THROW(AudioClip("x", 2, 48000, {0.f, 0.f, 0.f}), std::invalid_argument);
+    EXPECT_THROW(AudioClip("x", 1, 0, {}), std::invalid_argument);
+}
+
+// --- WAV files ---
+
+void WriteWav16(const std::string& path, int channels, int rate, const std::vector<int16_t>& samples) {
+    std::ofstream f(path, std::ios::binary);
+    const auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(static_cast<uint16_t>(channels));
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * channels * 2));
+    u16(static_cast<uint16_t>(channels * 2));
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    f.write(reinterpret_cast<const char*>(samples.data()), bytes);
+}
+
+TEST(AudioClipTest, LoadsAWavFileAsFloat) {
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "/hit.wav";
+    WriteWav16(path, 2, 22050, {16384, -16384, 0, 32767, -32768, 8192});
+    const auto clip = AudioClip::LoadWav(path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Name(), "hit");
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->Frequency(), 22050);
+    ASSERT_EQ(clip->SampleFrames(), 3);
+    EXPECT_NEAR(clip->Samples()[0], 0.5f, 1e-3f);
+    EXPECT_NEAR(clip->Samples()[1], -0.5f, 1e-3f);
+    EXPECT_NEAR(clip->Samples()[4], -1.f, 1e-3f);
+    std::filesystem::remove(path);
+}
+
+TEST(AudioClipTest, MissingOrBrokenWavIsLoggedAndNull) {
+    const std::string path = testing::TempDir() + "/broken.wav";
+    std::ofstream(path) << "RIFF not really";
+    ScopedLogCapture log;
+    EXPECT_EQ(AudioClip::LoadWav(path), nullptr);
+    EXPECT_EQ(AudioClip::LoadWav(testing::TempDir() + "/absent.wav"), nullptr);
+    EXPECT_EQ(log->Count(LogLevel::Error, "[Audio] cannot load WAV"), 2);
+    std::filesystem::remove(path);
+}
+
+// --- sources ---
+
+class AudioSourceTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        AudioMixer::Instance().Reset();
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        AudioMixer::Instance().Reset();
+    }
+};
+
+TEST_F(AudioSourceTest, ReplayRestartsItsOwnVoice) {
+    GameObject& go = scene->CreateGameObject("Speaker");
+    auto& source = go.AddComponent<AudioSource>();
+    source.SetClip(Constant("jump", 0.f, 48000));
+    source.SetPitch(1.5f);
+    source.Play();
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(AudioMixer::Instance().PlayingVoiceCount(), 1);
+    EXPECT_EQ(AudioMixer::Instance().History().size(), 2u);
+    EXPECT_EQ(AudioMixer::Instance().History()[1].pitch, 1.5f);
+
+    go.SetActive(false);
+    EXPECT_FALSE(source.IsPlaying());
+    EXPECT_EQ(AudioMixer::Instance().PlayingVoiceCount(), 0);
+}
+
+TEST_F(AudioSourceTest, CopiedTemplatePlaysOnEnableAndNeverCreatedReadsSilent) {
+    GameObject& templateObject = scene->CreateGameObject("Template");
+    auto& templ = templateObject.AddComponent<AudioSource>();
+    templ.SetClip(Constant("loop", 0.f, 100));
+    templ.SetLoop(true);
+    templ.SetVolume(0.3f);
+    templ.SetPlayOnAwake(true);
+    EXPECT_FALSE(templ.IsPlaying()) << "play on awake waits for the next enable";
+
+    GameObject& copyObject = scene->CreateGameObject("Copy");
+    copyObject.SetActive(false);
+    auto& copy = copyObject.AddComponent<AudioSource>();
+    EXPECT_FALSE(copy.IsPlaying());
+    copy.CopySettingsFrom(templ);
+    copyObject.SetActive(true);
+    EXPECT_TRUE(copy.IsPlaying());
+    EXPECT_EQ(AudioMixer::Instance().History().back().volume, 0.3f);
+    AudioMixer::Instance().Update(10.f);
+    EXPECT_TRUE(copy.IsPlaying()) << "a looping sound never ends";
+}
+
+} // namespace
+
+namespace {
+
+// Whatever the machine has: a device plays on its own thread, or the mixer says why not and goes
+// on as the null device. Either way sounds are recorded and a short one ends.
+TEST(AudioDevice, OpenPlaysOrFallsBackToTheNullDevice) {
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.Reset();
+    ScopedLogCapture log;
+    const bool opened = mixer.OpenDevice();
+    EXPECT_EQ(opened, mixer.HasDevice());
+    if (!opened) {
+        EXPECT_EQ(log->Count(LogLevel::Warning, "sounds are recorded, not heard"), 1);
+    }
+    const VoiceHandle v = mixer.Play(synth::Tone("blip", 880.f, 0.05f));
+    EXPECT_TRUE(mixer.IsPlaying(v));
+    for (int i = 0; i < 2000 && mixer.IsPlaying(v); ++i) { // at most 10 s for a device thread to run
+        if (!opened) {
+            mixer.Update(0.01f);
+        } else {
+            SDL_Delay(5);
+        }
+    }
+    EXPECT_FALSE(mixer.IsPlaying(v));
+    EXPECT_EQ(mixer.History().back().clip, "blip");
+    mixer.Reset();
+    EXPECT_FALSE(mixer.HasDevice());
+}
+
+} // namespace
