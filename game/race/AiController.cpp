@@ -1,0 +1,196 @@
+#include "game/race/AiController.h"
+
+#include "game/race/AiFlySwitch.h"
+#include "game/race/RaceLinks_internal.h"
+
+#include "engine/base/Time.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+
+#include <cmath>
+#include <stdexcept>
+
+using engine::Vector2;
+using engine::Vector3;
+using Detected = AiController::DetectedType;
+
+namespace {
+const Vector3 kDown{0.f, -1.f, 0.f};
+const Vector3 kRight{1.f, 0.f, 0.f};
+// The lead over the player, in world units, at which the rival reacts with its slowest range.
+constexpr float kFullLead = 40.f;
+// After flying over a wall the rival goes back to running after this delay range, seconds.
+constexpr float kAfterWallFrom = 0.5f;
+constexpr float kAfterWallTo = 1.0f;
+} // namespace
+
+std::string DetectedTypeName(Detected type) {
+    switch (type) {
+    case Detected::Ground:
+        return "Ground";
+    case Detected::Water:
+        return "Water";
+    case Detected::Wall:
+        return "Wall";
+    case Detected::Destructable:
+        return "Destructable";
+    case Detected::AirTrigger:
+        return "AirTrigger";
+    case Detected::None:
+        return "None";
+    case Detected::Ice:
+        return "Ice";
+    }
+    return std::to_string(static_cast<int>(type));
+}
+
+Controller::CharacterType AiController::FormOf(Detected type) {
+    switch (type) {
+    case Detected::Ground:
+        return CharacterType::sprint;
+    case Detected::Water:
+        return CharacterType::swim;
+    case Detected::Wall:
+    case Detected::AirTrigger:
+        return CharacterType::fly;
+    case Detected::Destructable:
+    case Detected::None:
+        return CharacterType::muscle;
+    case Detected::Ice:
+        return CharacterType::patin;
+    }
+    throw std::out_of_range("detectedType");
+}
+
+void AiController::Reset() {
+    Controller::Reset();
+    canSwitchCharacter = false;
+    detectedType = Detected::None;
+    timer = 0.f;
+    flyOnWall = false;
+    fly = false;
+}
+
+void AiController::DoUpdate() {
+    Controller::DoUpdate();
+    collisionDetectionUpdate();
+    if (timer > 0.f) {
+        timer -= engine::Time::DeltaTime();
+    }
+    if (timer <= 0.f && canSwitchCharacter) {
+        canSwitchCharacter = false;
+        switchToNewCharacterType(static_cast<int>(FormOf(detectedType)));
+    }
+}
+
+// --- Detection ----------------------------------------------------------------------------------
+
+bool AiController::waterDetection() {
+    return engine::Physics::Raycast(GetTransform().Position(), kDown, 1.f, waterLayerMask);
+}
+
+bool AiController::destructableDetection() {
+    return engine::Physics::Raycast(GetTransform().Position() + Vector3(0.f, 1.f, 0.f),
+                                    GetTransform().Right(), 2.f, destructableLayerMask);
+}
+
+bool AiController::wallDetection() {
+    return engine::Physics::Raycast(GetTransform().Position() + Vector3(0.f, 1.f, 0.f), kRight, 3.f,
+                                    wallLayerMask);
+}
+
+bool AiController::IceDetection() {
+    engine::RaycastHit hit;
+    return engine::Physics::Raycast(GetTransform().Position() + Vector3(0.f, 0.1f, 0.f), kDown, 0.25f,
+                                    groundLayerMask, hit) &&
+           hit.collider->GetGameObject().CompareTag("Ice");
+}
+
+bool AiController::groundDetection() {
+    return engine::Physics::Raycast(GetTransform().Position() + Vector3(0.f, 0.1f, 0.f), kDown, 0.25f,
+                                    groundLayerMask);
+}
+
+// --- Decision -----------------------------------------------------------------------------------
+
+void AiController::DrawDelay() {
+    const Vector2 range = adjustTimeInterval();
+    timer = race::links::GlobalRandom().NextFloat(range.x, range.y);
+}
+
+void AiController::collisionDetectionUpdate() {
+    if (flyOnWall && !wallDetection()) {
+        detectedType = Detected::Ground;
+        canSwitchCharacter = true;
+        flyOnWall = false;
+        timer = race::links::GlobalRandom().NextFloat(kAfterWallFrom, kAfterWallTo);
+        return;
+    }
+    if (waterDetection() && detectedType != Detected::Water) {
+        detectedType = Detected::Water;
+        canSwitchCharacter = true;
+        DrawDelay();
+    } else if (destructableDetection() && detectedType != Detected::Destructable) {
+        detectedType = Detected::Destructable;
+        canSwitchCharacter = true;
+        DrawDelay();
+    } else if (wallDetection() && detectedType != Detected::Wall) {
+        canSwitchCharacter = true;
+        flyOnWall = true;
+        detectedType = Detected::Wall;
+        DrawDelay();
+    } else if (!destructableDetection() && IceDetection() && detectedType != Detected::Ice && !fly &&
+               !wallDetection()) {
+        detectedType = Detected::Ice;
+        canSwitchCharacter = true;
+        DrawDelay();
+    } else if (!destructableDetection() && groundDetection() && detectedType != Detected::Ground && !fly &&
+               !wallDetection() && !IceDetection()) {
+        detectedType = Detected::Ground;
+        canSwitchCharacter = true;
+        DrawDelay();
+    }
+}
+
+Vector2 AiController::adjustTimeInterval() {
+    const engine::Vector4 ranges = race::links::IntervalByAiDifficulty();
+    const Vector2 notLeading(ranges.x, ranges.y);
+    const Vector2 leading(ranges.z, ranges.w);
+    if (playerController == nullptr) {
+        return notLeading; // no player to lead
+    }
+    const float lead = GetTransform().Position().x - playerController->GetTransform().Position().x;
+    if (lead > 0.f) {
+        const float t = engine::math::Clamp01(std::fabs(lead) / kFullLead);
+        return notLeading + (leading - notLeading) * t;
+    }
+    return notLeading;
+}
+
+float AiController::getRandomInterval(float from, float to) {
+    return race::links::GlobalRandom().NextFloat(from, to);
+}
+
+// --- Fly volumes --------------------------------------------------------------------------------
+
+void AiController::OnTriggerEnter(engine::Collider& other) {
+    const AiFlySwitch* flySwitch = other.GetGameObject().GetComponent<AiFlySwitch>();
+    if (flySwitch == nullptr || detectedType == Detected::AirTrigger) {
+        return;
+    }
+    const Detected lastType = detectedType;
+    canSwitchCharacter = true;
+    fly = true;
+    detectedType = Detected::AirTrigger;
+    timer = 0.f;
+    engine::StartRoutine(*this, flyRoutine(lastType, flySwitch->flyDuration));
+}
+
+engine::Routine AiController::flyRoutine(Detected lastType, float flyDuration) {
+    co_await engine::WaitForSeconds{flyDuration};
+    canSwitchCharacter = true;
+    fly = false;
+    detectedType = lastType;
+    timer = 0.f;
+}

@@ -1,0 +1,400 @@
+#include "game/race/BehaviourBase.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/object/GameObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LayerMask.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+using engine::Vector3;
+using State = BehaviourBase::BehaviourState;
+
+namespace {
+
+const Vector3 kDown{0.f, -1.f, 0.f};
+const Vector3 kUp{0.f, 1.f, 0.f};
+const Vector3 kRight{1.f, 0.f, 0.f};
+const Vector3 kForward{0.f, 0.f, 1.f};
+
+// Ray origins and reaches of the movement rules (world units above the feet).
+constexpr float kGroundRayHeight = 0.1f;
+constexpr float kWaterRayHeight = 0.3f;
+constexpr float kWaterRayLength = 0.5f;
+constexpr float kFrontRayHeight = 0.5f;
+constexpr float kFrontRayLength = 0.8f; // what makes a grounded racer stand (Idle)
+constexpr float kBlockRayLength = 0.2f; // what cancels the horizontal step
+constexpr float kHeadHeight = 1.2f;
+constexpr float kHeadRadius = 0.3f;
+
+constexpr float kBoostDecayPerSecond = 20.f;
+constexpr float kWaterDamping = 4.f;    // per second, of the plunge velocity
+constexpr float kWaterCalmSpeed = 0.5f; // the plunge has calmed down at this speed
+constexpr float kFloatDepth = 0.05f;    // a floating racer stays this far below the surface
+const Vector3 kPlunge{2.f, -4.f, 0.f};  // added on entering water
+constexpr float kEffectLifetime = 2.f;
+
+constexpr const char* kWaterTag = "Water";
+constexpr const char* kIceTag = "Ice";
+
+} // namespace
+
+namespace race {
+
+float AngleFromUp(const Vector3& normal) {
+    const float length = glm::length(normal);
+    if (length < 1e-15f) {
+        return 0.f;
+    }
+    return std::acos(std::clamp(normal.y / length, -1.f, 1.f)) * engine::math::kRad2Deg;
+}
+
+bool NeverStopsRacer(const engine::RaycastHit& hit) {
+    const engine::GameObject& object = hit.collider->GetGameObject();
+    return object.CompareTag("End") || object.CompareTag("NoRayCast");
+}
+
+} // namespace race
+
+std::string BehaviourStateName(State state) {
+    switch (state) {
+    case State::None:
+        return "None";
+    case State::Idle:
+        return "Idle";
+    case State::Running:
+        return "Running";
+    case State::Falling:
+        return "Falling";
+    case State::Swimming:
+        return "Swimming";
+    case State::Ice:
+        return "Ice";
+    }
+    return std::to_string(static_cast<int>(state));
+}
+
+Vector3 BehaviourBase::Position() const {
+    return GetTransform().Position();
+}
+
+void BehaviourBase::Translate(const Vector3& delta) {
+    GetTransform().Translate(delta);
+}
+
+void BehaviourBase::SpawnEffect(const engine::Template& fx, const Vector3& position,
+                                const engine::Quaternion& rotation) {
+    if (!fx) {
+        return;
+    }
+    engine::GameObject& spawned = engine::Instantiate(fx, GetGameObject().GetScene(), position, rotation);
+    engine::Destroy(spawned, kEffectLifetime);
+}
+
+void BehaviourBase::SetAnimatorBool(const char* name, bool value) {
+    if (animator != nullptr) {
+        animator->SetBool(name, value);
+    }
+}
+
+void BehaviourBase::InstallAnimationSet() {
+    if (animator != nullptr && !overideController.empty()) {
+        animator->SetOverrideSet(overideController);
+    }
+}
+
+// --- Life cycle -------------------------------------------------------------------------------
+
+void BehaviourBase::Init() {
+    idleLayerMask = engine::LayerMask::GetMask("Ground", "Destructible", "Wall");
+    raycastGroundMask = engine::LayerMask::GetMask("Ground");
+    waterLayerMask = engine::LayerMask::GetMask("Water");
+    animator = GetGameObject().GetComponentInChildren<engine::Animator>();
+    if (animator == nullptr) {
+        engine::Log::Warning("[Behaviour] " + GetGameObject().Name() +
+                             " has no animator among its children: its movement is not animated");
+    }
+}
+
+void BehaviourBase::Reset() {
+    isSwimming = false;
+    isGrounded = false;
+    if (rb != nullptr) {
+        rb->SetVelocity(Vector3(0.f));
+    }
+    velocity = Vector3(0.f);
+    waterHitPos = Vector3(0.f);
+    boost = 0.f;
+    waterHasReachVelZero = false;
+    freezePlayerControl = false;
+    if (animator != nullptr) {
+        animator->Rebind();
+    }
+}
+
+void BehaviourBase::onActivateInit() {
+    InstallAnimationSet();
+}
+
+void BehaviourBase::onActivate(BehaviourState newState) {
+    state = newState;
+    InstallAnimationSet();
+}
+
+void BehaviourBase::onCharacterTypeChange() {
+    velocity = Vector3(0.f);
+    boost = 0.f;
+}
+
+void BehaviourBase::doOnStateChange() {}
+
+void BehaviourBase::onGroundHit() {}
+
+// --- Per frame ----------------------------------------------------------------------------------
+
+void BehaviourBase::behaviourUpdate() {
+    if (freezePlayerControl) {
+        return;
+    }
+    const Vector3 position = Position();
+    waterDetected = engine::Physics::Raycast(position + Vector3(0.f, kWaterRayHeight, 0.f), kDown,
+                                             kWaterRayLength, waterLayerMask);
+    if (position != lastPos) {
+        characterDirection = position - lastPos;
+        lastPos = position;
+    }
+    if (boost > 0.f) {
+        boost -= kBoostDecayPerSecond * engine::Time::DeltaTime();
+        if (boost < 0.f) {
+            boost = 0.f;
+        }
+    }
+    checkState();
+    if (state == State::Idle) {
+        return;
+    }
+    move();
+    switch (state) {
+    case State::Swimming:
+        SetAnimatorBool("running", false);
+        SetAnimatorBool("falling", false);
+        SetAnimatorBool("swimming", true);
+        break;
+    case State::Falling:
+        applyGravity();
+        SetAnimatorBool("running", false);
+        SetAnimatorBool("falling", true);
+        SetAnimatorBool("swimming", false);
+        break;
+    case State::Running:
+        SetAnimatorBool("running", true);
+        SetAnimatorBool("falling", false);
+        SetAnimatorBool("swimming", false);
+        break;
+    default: // Ice: the state entry has set the animator
+        break;
+    }
+}
+
+void BehaviourBase::checkState() {
+    const State next = getGroundState();
+    if (next == state) {
+        return;
+    }
+    if (next == State::Running) {
+        onGroundHit();
+    }
+    state = next;
+    onStateChange();
+}
+
+BehaviourBase::BehaviourState BehaviourBase::getGroundState() {
+    const Vector3 position = Position();
+    engine::RaycastHit ground;
+    const bool grounded = engine::Physics::Raycast(position + Vector3(0.f, kGroundRayHeight, 0.f), kDown,
+                                                   groundRayLength, raycastGroundMask, ground);
+    isGrounded = grounded;
+    const bool onIce = grounded && ground.collider->GetGameObject().CompareTag(kIceTag);
+
+    engine::RaycastHit water;
+    if (engine::Physics::Raycast(position + Vector3(0.f, kWaterRayHeight, 0.f), kDown, kWaterRayLength,
+                                 waterLayerMask, water)) {
+        waterDetected = true;
+        waterHitPos = water.point;
+    }
+
+    engine::RaycastHit front;
+    if (engine::Physics::Raycast(position + Vector3(0.f, kFrontRayHeight, 0.f), kRight, kFrontRayLength,
+                                 idleLayerMask, front) &&
+        !race::NeverStopsRacer(front) && race::AngleFromUp(front.normal) >= 90.f - race::kAngleTolerance &&
+        grounded && !waterDetected) {
+        return State::Idle;
+    }
+    if (grounded) {
+        return onIce ? State::Ice : State::Running;
+    }
+    return waterDetected || isSwimming ? State::Swimming : State::Falling;
+}
+
+void BehaviourBase::onStateChange() {
+    bool idle = false;
+    bool running = false;
+    bool falling = false;
+    bool swimming = false;
+    bool ice = false;
+    switch (state) {
+    case State::Idle:
+    case State::Running:
+    case State::Falling:
+        waterDetected = false;
+        waterHasReachVelZero = false;
+        isSwimming = false;
+        velocity = Vector3(0.f);
+        idle = state == State::Idle;
+        running = state == State::Running;
+        falling = state == State::Falling;
+        break;
+    case State::Swimming:
+        SpawnEffect(splashWaterFx, Position(), engine::math::Euler(-90.f, 0.f, 0.f));
+        velocity += kPlunge;
+        isSwimming = true;
+        swimming = true;
+        break;
+    case State::Ice:
+        isSwimming = false;
+        waterHasReachVelZero = false;
+        waterDetected = false;
+        velocity = Vector3(0.f);
+        running = true;
+        ice = true;
+        break;
+    default:
+        throw std::out_of_range("state");
+    }
+    SetAnimatorBool("idle", idle);
+    SetAnimatorBool("running", running);
+    SetAnimatorBool("falling", falling);
+    SetAnimatorBool("swimming", swimming);
+    SetAnimatorBool("ice", ice);
+
+    // The other forms of the racer start from this state when the player switches to them.
+    for (const auto& component : GetGameObject().Components()) {
+        if (auto* other = dynamic_cast<BehaviourBase*>(component.get()); other != nullptr && other != this) {
+            other->state = state;
+        }
+    }
+    doOnStateChange();
+}
+
+Vector3 BehaviourBase::moveDirection() {
+    if (rb != nullptr) {
+        rb->SetVelocity(Vector3(0.f));
+    }
+    engine::RaycastHit hit;
+    if (isGrounded && engine::Physics::Raycast(Position() + Vector3(0.f, kGroundRayHeight, 0.f), kDown,
+                                               groundRayLength, raycastGroundMask, hit)) {
+        Vector3 direction = glm::cross(hit.normal, kForward);
+        if (glm::length(direction) == 0.f) {
+            direction = glm::cross(hit.normal, kUp);
+        }
+        return direction;
+    }
+    return kRight;
+}
+
+void BehaviourBase::move() {
+    const Vector3 direction = moveDirection();
+    engine::RaycastHit front;
+    // An object tagged "End" or "NoRayCast" never stops a racer, so it does not block the step
+    // either (otherwise a racer would stand before it for good, neither Idle nor moving).
+    const bool blocked = engine::Physics::Raycast(Position() + Vector3(0.f, kFrontRayHeight, 0.f), kRight,
+                                                  kBlockRayLength, idleLayerMask, front) &&
+                         !race::NeverStopsRacer(front);
+    const float frameTime = engine::Time::DeltaTime();
+    const Vector3 step = Vector3(blocked ? 0.f : direction.x, direction.y, direction.z) *
+                         (getCurrentSpeed() + boost) * frameTime;
+    if (state != State::Swimming) {
+        Translate(step);
+        return;
+    }
+    velocity = engine::math::Lerp(velocity, Vector3(0.f), frameTime * kWaterDamping);
+    if (glm::length(velocity) <= kWaterCalmSpeed) {
+        waterHasReachVelZero = true;
+    }
+    if (waterHasReachVelZero) {
+        const Vector3 position = Position();
+        const Vector3 surface(position.x, waterHitPos.y, position.z);
+        if (waterHitPos.y > position.y && engine::math::Distance(position, surface) > kFloatDepth) {
+            velocity += Vector3(0.f, 2.f * yGravity, 0.f) * frameTime; // buoyancy
+        } else {
+            velocity = Vector3(0.f); // floating at the surface
+        }
+    }
+    Translate(Vector3(0.f, velocity.y, 0.f) * frameTime);
+    Translate(step);
+}
+
+void BehaviourBase::applyGravity() {
+    const float frameTime = engine::Time::DeltaTime();
+    velocity += Vector3(0.f, -yGravity, 0.f) * frameTime;
+    Translate(velocity * frameTime);
+}
+
+float BehaviourBase::getCurrentSpeed() {
+    if (isSwimming) {
+        return waterSpeed;
+    }
+    engine::RaycastHit hit;
+    if (!engine::Physics::Raycast(Position() + Vector3(0.f, kGroundRayHeight, 0.f), kDown, groundRayLength,
+                                  raycastGroundMask, hit)) {
+        return defaultSpeed;
+    }
+    const bool onIce = hit.collider->GetGameObject().CompareTag(kIceTag);
+    if (race::AngleFromUp(hit.normal) > race::kAngleTolerance) {
+        return onIce ? iceSpeed : rampSpeed;
+    }
+    return onIce ? iceSpeed : defaultSpeed;
+}
+
+bool BehaviourBase::headGrounded() {
+    return engine::Physics::CheckSphere(Position() + Vector3(0.f, kHeadHeight, 0.f), kHeadRadius,
+                                        raycastGroundMask);
+}
+
+bool BehaviourBase::getWaterState() {
+    return engine::Physics::Raycast(Position(), kDown, 1.f, waterLayerMask);
+}
+
+// --- Water volumes ------------------------------------------------------------------------------
+
+void BehaviourBase::OnTriggerEnter(engine::Collider& other) {
+    if (!other.GetGameObject().CompareTag(kWaterTag)) {
+        return;
+    }
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(Position() + Vector3(0.f, kWaterRayHeight, 0.f), kDown, kWaterRayLength,
+                                 waterLayerMask, hit)) {
+        waterHitPos = hit.point;
+    }
+}
+
+void BehaviourBase::OnTriggerStay(engine::Collider& other) {
+    // Only water volumes speak about swimming: a coin, a perfect zone or a fly switch overlapping
+    // the water would otherwise make a swimmer drop out of the water state until the next notice.
+    if (other.GetGameObject().CompareTag(kWaterTag)) {
+        isSwimming = true;
+    }
+}
+
+void BehaviourBase::OnTriggerExit(engine::Collider& other) {
+    if (other.GetGameObject().CompareTag(kWaterTag)) {
+        waterDetected = false;
+        isSwimming = false;
+    }
+}
