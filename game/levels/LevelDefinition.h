@@ -31,8 +31,8 @@
 //  - in each lane the surfaces (ground, ramp, ice, water, airGap) follow each other without hole
 //    or overlap from 2 units behind the start to the end of the finish area;
 //  - no surface starts higher than the previous one ends (a step up stops every racer for good;
-//    a ramp climbs), ramps are at most 60 degrees steep, and the surface after an air gap starts
-//    above the pit's floor;
+//    a ramp climbs), ramps are at most 60 degrees steep, a water surface lies 0.2 or more below
+//    the bank before it, and the surface after an air gap starts above the pit's floor;
 //  - the start and the finish area lie on ground, ramp or ice, walls and breakable walls on ground,
 //    ramp or ice, and every obstacle, zone, coin and fly switch between the start and the finish;
 //  - both lanes meet the same obstacles (same kinds at the same places), so neither racer is
@@ -95,8 +95,10 @@ struct TrackPiece {
     float from = 0.f;       // x where the piece begins
     float to = 0.f;         // x where it ends; greater than from
     // Ground, Ice: height of the top. Ramp: height of the top at `from`. Water: height of the
-    // surface (layer "Water"), below the bank before it so that racers drop in; the basin and a
-    // trigger volume tagged "Water" fill `depth` below it. AirGap: height of the rim; the pit's
+    // surface (layer "Water"), below the bank before it so that racers drop in (the rival's water
+    // ray, cast down from its feet, sees the surface only from above); the basin and a trigger
+    // volume tagged "Water" fill `depth` below it, and the way out is a ramp starting at or below
+    // the surface (a swimmer floats 0.05 under it). AirGap: height of the rim; the pit's
     // floor (ground) is `depth` below it and its faces are walls, so that a racer that falls in
     // can fly out. Wall, BreakableWall: height of the foot; optional, by default the height of the
     // surface under `from`.

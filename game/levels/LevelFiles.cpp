@@ -31,6 +31,9 @@ constexpr float kJoinTolerance = 0.001f;
 constexpr float kSurfaceBehindStart = 2.f;
 constexpr float kMaxRampDegrees = 60.f;
 constexpr int kMaxWallPieces = 8;
+// The rival's water ray is cast down from its feet, so it sees water only while above it: a water
+// surface lies at least this far below the bank before it.
+constexpr float kWaterDrop = 0.2f;
 
 // [SECTION] Checking helpers ----------------------------------------------------------------------
 
@@ -440,6 +443,13 @@ bool CheckLaneSurfaces(Check& check, const LevelDefinition& level, Lane lane) {
                                              ", higher than " + Describe(level, prev) +
                                              " ends (y=" + Num(prev.EndY()) +
                                              "); a step up stops every racer for good, use a ramp");
+        }
+        if (next.kind == TrackPieceKind::Water && next.y > prev.EndY() - kWaterDrop + kJoinTolerance) {
+            return check.Fail(lanePlace,
+                              Describe(level, next) + " has its surface at y=" + Num(next.y) + ", not " +
+                                  Num(kWaterDrop) + " or more below where " + Describe(level, prev) +
+                                  " ends (y=" + Num(prev.EndY()) +
+                                  "); racers must drop into water, the rival sees it only from above");
         }
         if (prev.kind == TrackPieceKind::AirGap && next.StartY() <= prev.y - prev.depth + kJoinTolerance) {
             return check.Fail(lanePlace, Describe(level, next) + " starts at y=" + Num(next.StartY()) +

@@ -136,6 +136,11 @@ const std::vector<BadLevel> kBadLevels = {
      "track (lane player): track[4] (ground from 34 to 40) starts at y=1, higher than track[3] (ramp from 30 "
      "to "
      "34) ends (y=0); a step up stops every racer for good, use a ramp"},
+    {"WaterLevelWithTheBank", [](Json& j) { j["track"][2]["y"] = -0.1; },
+     "track (lane player): track[2] (water from 20 to 30) has its surface at y=-0.1, not 0.2 or more below "
+     "where "
+     "track[0] (ground from -2 to 20) ends (y=0); racers must drop into water, the rival sees it only from "
+     "above"},
     {"GroundUnderThePitFloor", [](Json& j) { j["track"][6]["y"] = -5; },
      "track (lane player): track[6] (ground from 46 to 70) starts at y=-5, not above the floor of the pit of "
      "track[5] (airGap from 40 to 46) (y=-3)"},
