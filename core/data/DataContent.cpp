@@ -9,7 +9,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
 
-#include <nlohmann/json.hpp>
+#include "core/ContentJson.h"
 
 #include <cfloat>
 #include <climits>
@@ -18,28 +18,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace {
-
-using Json = nlohmann::json;
-
-// The first problem met in one file, as "<file>: <place>: <problem>".
-class Check {
-public:
-    explicit Check(std::string file) : _file(std::move(file)) {}
-    bool Failed() const { return !_error.empty(); }
-    // Always false, so that readers can `return check.Fail(...)`.
-    bool Fail(const std::string& place, const std::string& problem) {
-        if (_error.empty()) {
-            _error = _file + ": " + (place.empty() ? "" : place + ": ") + problem;
-        }
-        return false;
-    }
-    const std::string& Error() const { return _error; }
-
-private:
-    std::string _file;
-    std::string _error;
-};
+namespace content {
 
 template <class E> std::string NameList() {
     std::string list;
@@ -49,48 +28,7 @@ template <class E> std::string NameList() {
     return list;
 }
 
-// --- One value -----------------------------------------------------------------------------------
-
-bool ReadValue(Check& check, const Json& v, const std::string& place, bool& out) {
-    if (!v.is_boolean()) {
-        return check.Fail(place, "must be true or false");
-    }
-    out = v.get<bool>();
-    return true;
-}
-
-bool ReadValue(Check& check, const Json& v, const std::string& place, int& out) {
-    if (!v.is_number_integer()) {
-        return check.Fail(place, "must be a whole number");
-    }
-    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
-                               : (v.get<int64_t>() < INT_MIN || v.get<int64_t>() > INT_MAX)) {
-        return check.Fail(place, "is out of range for a whole number");
-    }
-    out = v.is_number_unsigned() ? static_cast<int>(v.get<uint64_t>()) : static_cast<int>(v.get<int64_t>());
-    return true;
-}
-
-bool ReadValue(Check& check, const Json& v, const std::string& place, float& out) {
-    if (!v.is_number()) {
-        return check.Fail(place, "must be a number");
-    }
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        return check.Fail(place, "is out of range for a number");
-    }
-    out = static_cast<float>(d);
-    return true;
-}
-
-bool ReadValue(Check& check, const Json& v, const std::string& place, std::string& out) {
-    if (!v.is_string()) {
-        return check.Fail(place, "must be a text");
-    }
-    out = v.get<std::string>();
-    return true;
-}
-
+// An enumeration value, by name.
 template <class E>
 requires std::is_enum_v<E>
 bool ReadValue(Check& check, const Json& v, const std::string& place, E& out) {
@@ -106,91 +44,16 @@ bool ReadValue(Check& check, const Json& v, const std::string& place, E& out) {
     return true;
 }
 
-// --- One object ----------------------------------------------------------------------------------
+} // namespace content
 
-// The fields of one JSON object, read one by one; a field outside `allowed` is refused.
-class ObjectReader {
-public:
-    ObjectReader(Check& check, const Json& value, std::string place,
-                 std::initializer_list<std::string_view> allowed)
-        : _check(check), _value(value), _place(std::move(place)) {
-        if (!value.is_object()) {
-            _check.Fail(_place, "must be an object {...}");
-            return;
-        }
-        for (const auto& [key, field] : value.items()) {
-            bool known = false;
-            for (std::string_view name : allowed) {
-                known = known || key == name;
-            }
-            if (!known) {
-                std::string list;
-                for (std::string_view name : allowed) {
-                    list += (list.empty() ? "" : ", ") + std::string(name);
-                }
-                _check.Fail(PlaceOf(key), "unknown field (allowed: " + list + ")");
-                return;
-            }
-        }
-    }
+namespace {
 
-    template <class T> void Required(std::string_view key, T& out) {
-        if (const Json* v = Field(key, true)) {
-            ReadValue(_check, *v, PlaceOf(key), out);
-        }
-    }
-    template <class T> void Optional(std::string_view key, T& out) {
-        if (const Json* v = Field(key, false)) {
-            ReadValue(_check, *v, PlaceOf(key), out);
-        }
-    }
-    // A required array field; nullptr (refused) when absent or not an array.
-    const Json* RequiredArray(std::string_view key) {
-        const Json* v = Field(key, true);
-        if (v != nullptr && !v->is_array()) {
-            _check.Fail(PlaceOf(key), "must be a list [...]");
-            return nullptr;
-        }
-        return v;
-    }
-    const Json* Field(std::string_view key, bool required) {
-        if (_check.Failed() || !_value.is_object()) {
-            return nullptr;
-        }
-        const auto it = _value.find(key);
-        if (it == _value.end()) {
-            if (required) {
-                _check.Fail(PlaceOf(key), "is missing");
-            }
-            return nullptr;
-        }
-        return &*it;
-    }
-    std::string PlaceOf(std::string_view key) const {
-        return _place.empty() ? std::string(key) : _place + "." + std::string(key);
-    }
+using content::Check;
+using content::Json;
+using content::ObjectReader;
+using content::ParseFile;
+using content::ReadValue;
 
-private:
-    Check& _check;
-    const Json& _value;
-    std::string _place;
-};
-
-bool ParseFile(Check& check, const std::string& path, Json& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return check.Fail("", "cannot be opened");
-    }
-    try {
-        out = Json::parse(in);
-    } catch (const Json::parse_error& e) {
-        // what() is "[json.exception.parse_error.N] parse error at line L, column C: ..."
-        const std::string what = e.what();
-        const size_t bracket = what.find("] ");
-        return check.Fail("", bracket == std::string::npos ? what : what.substr(bracket + 2));
-    }
-    return true;
-}
 
 // Reads {"<listName>": [record, ...]} with one reader call per record.
 template <class T, class ReadRecord>

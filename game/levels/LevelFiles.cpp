@@ -9,7 +9,7 @@
 
 #include "engine/base/Math.h"
 
-#include <nlohmann/json.hpp>
+#include "core/ContentJson.h"
 
 #include <algorithm>
 #include <array>
@@ -23,7 +23,11 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using content::Check;
+using content::Json;
+using content::ObjectReader;
+using content::ParseText;
+using content::ReadValue;
 
 // Joins closer than this are one point: authored numbers are written with a few decimals.
 constexpr float kJoinTolerance = 0.001f;
@@ -43,56 +47,14 @@ std::string Num(float v) {
     return out.str();
 }
 
-// The first problem met in one file, as "<file>: <place>: <problem>".
-class Check {
-public:
-    explicit Check(std::string file) : _file(std::move(file)) {}
-    bool Failed() const { return !_error.empty(); }
-    // Always false, so that a reader can `return check.Fail(...)`.
-    bool Fail(const std::string& place, const std::string& problem) {
-        if (_error.empty()) {
-            _error = _file + ": " + (place.empty() ? "" : place + ": ") + problem;
-        }
-        return false;
-    }
-    const std::string& Error() const { return _error; }
 
-private:
-    std::string _file;
-    std::string _error;
-};
 
-bool ReadValue(Check& check, const Json& v, const std::string& place, bool& out) {
-    if (!v.is_boolean()) {
-        return check.Fail(place, "must be true or false");
-    }
-    out = v.get<bool>();
-    return true;
-}
 
-bool ReadValue(Check& check, const Json& v, const std::string& place, int& out) {
-    if (!v.is_number_integer()) {
-        return check.Fail(place, "must be a whole number");
-    }
-    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(INT_MAX)
-                               : (v.get<int64_t>() < INT_MIN || v.get<int64_t>() > INT_MAX)) {
-        return check.Fail(place, "is out of range for a whole number");
-    }
-    out = v.is_number_unsigned() ? static_cast<int>(v.get<uint64_t>()) : static_cast<int>(v.get<int64_t>());
-    return true;
-}
 
-bool ReadValue(Check& check, const Json& v, const std::string& place, float& out) {
-    if (!v.is_number()) {
-        return check.Fail(place, "must be a number");
-    }
-    const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) {
-        return check.Fail(place, "is out of range for a number");
-    }
-    out = static_cast<float>(d);
-    return true;
-}
+} // namespace
+
+// Value types of the race content, found by the shared object reader.
+namespace content {
 
 bool ReadValue(Check& check, const Json& v, const std::string& place, CharacterType& out) {
     const char* names = "muscle, fly, sprint, patin, swim, climb, luge";
@@ -136,101 +98,12 @@ bool ReadValue(Check& check, const Json& v, const std::string& place, engine::Ve
     return true;
 }
 
-std::string List(std::initializer_list<std::string_view> names) {
-    std::string list;
-    for (std::string_view name : names) {
-        list += (list.empty() ? "" : ", ") + std::string(name);
-    }
-    return list;
-}
+} // namespace content
 
-// The fields of one JSON object, read one by one; a field outside `allowed` is refused.
-class ObjectReader {
-public:
-    ObjectReader(Check& check, const Json& value, std::string place,
-                 std::initializer_list<std::string_view> allowed)
-        : _check(check), _value(value), _place(std::move(place)) {
-        if (!value.is_object()) {
-            _check.Fail(_place, "must be an object {...}");
-            return;
-        }
-        for (const auto& [key, field] : value.items()) {
-            if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-                _check.Fail(PlaceOf(key), "unknown field (allowed here: " + List(allowed) + ")");
-                return;
-            }
-            if (key == "note" && !field.is_string()) {
-                _check.Fail(PlaceOf(key), "must be a text");
-                return;
-            }
-        }
-    }
+namespace {
 
-    template <class T> void Required(std::string_view key, T& out) {
-        if (const Json* v = Field(key, true)) {
-            ReadValue(_check, *v, PlaceOf(key), out);
-        }
-    }
-    // Leaves `out` as it is when the field is absent; returns whether it was present.
-    template <class T> bool Optional(std::string_view key, T& out) {
-        if (const Json* v = Field(key, false)) {
-            ReadValue(_check, *v, PlaceOf(key), out);
-            return true;
-        }
-        return false;
-    }
-    // nullptr when absent (refused when required) or not of the wanted shape (refused).
-    const Json* Array(std::string_view key, bool required) {
-        const Json* v = Field(key, required);
-        if (v != nullptr && !v->is_array()) {
-            _check.Fail(PlaceOf(key), "must be a list [...]");
-            return nullptr;
-        }
-        return v;
-    }
-    const Json* Object(std::string_view key, bool required) {
-        const Json* v = Field(key, required);
-        if (v != nullptr && !v->is_object()) {
-            _check.Fail(PlaceOf(key), "must be an object {...}");
-            return nullptr;
-        }
-        return v;
-    }
-    std::string PlaceOf(std::string_view key) const {
-        return _place.empty() ? std::string(key) : _place + "." + std::string(key);
-    }
 
-private:
-    const Json* Field(std::string_view key, bool required) {
-        if (_check.Failed() || !_value.is_object()) {
-            return nullptr;
-        }
-        const auto it = _value.find(key);
-        if (it == _value.end()) {
-            if (required) {
-                _check.Fail(PlaceOf(key), "is missing");
-            }
-            return nullptr;
-        }
-        return &*it;
-    }
 
-    Check& _check;
-    const Json& _value;
-    std::string _place;
-};
-
-bool ParseText(Check& check, std::string_view text, Json& out) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        // what() is "[json.exception.parse_error.N] parse error at line L, column C: ..."
-        const std::string what = e.what();
-        const size_t bracket = what.find("] ");
-        return check.Fail("", bracket == std::string::npos ? what : what.substr(bracket + 2));
-    }
-    return true;
-}
 
 bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);

@@ -112,7 +112,7 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWithTheFileThePlaceAndTheProblem) {
         {"no list", Kind::Stats, "{}", "gamestats: is missing"},
         {"list of another type", Kind::Stats, "{\"gamestats\": 3}", "gamestats: must be a list [...]"},
         {"unknown top field", Kind::Stats, "{\"gamestats\": [], \"stats\": []}",
-         "stats: unknown field (allowed: gamestats)"},
+         "stats: unknown field (allowed here: gamestats)"},
         {"a record missing", Kind::Stats, Gamestats(-1, "", 12),
          "gamestats: holds 12 records but there must be one per EnumGamestatTypeStd value (13), in order"},
         {"records out of order", Kind::Stats, Gamestats(4, StatRecord("Level")),
@@ -138,7 +138,7 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWithTheFileThePlaceAndTheProblem) {
          "gamestats[3].ValueDefault: is missing"},
         {"field misspelt", Kind::Stats,
          Gamestats(3, StatRecord("Distance", "\"Prioriti\": 1, \"ValueDefault\": 0")),
-         "gamestats[3].Prioriti: unknown field (allowed: Type, Priority, FormatValue, text, ValueDefault, "
+         "gamestats[3].Prioriti: unknown field (allowed here: Type, Priority, FormatValue, text, ValueDefault, "
          "isShowStatMenu_BestSection, isShowStatMenu_TotalSection)"},
         {"unknown language", Kind::Texts,
          R"({"texts": [{"TypeText": "None", "allTextLocalised": {"Klingon": "Qapla'"}}]})",
