@@ -11,6 +11,7 @@
 #include "core/things/BaseThing.h"
 #include "core/things/CullingManager.h"
 #include "core/ui/CoreUIManager.h"
+#include "telemetry/AppTrackingTransparency.h"
 #include "telemetry/KovPublishingConfig.h"
 
 #include "engine/base/Application.h"
@@ -26,7 +27,7 @@
 
 namespace {
 // The session pinger's delay from one ping to the next, in seconds.
-constexpr float kPingDelaySecs = 10.f;
+constexpr int kPingDelaySecs = 10;
 constexpr const char* kPingAppId = "plays_kitestudio";
 
 } // namespace
@@ -109,16 +110,18 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     TweakableManager->Init(this);
     CoreData->InitAllPools();
     _deviceModule = std::make_unique<DeviceModule>();
-    DeviceManager = _deviceModule->GetDeviceManager();
+    _ownedDeviceManager = _deviceModule->ProvideDeviceManager();
+    DeviceManager = _ownedDeviceManager.get();
     _installationIdProvider = std::make_unique<InstallationIdProvider>();
     const std::string installationId = _installationIdProvider->GetInstallationId();
     // Without readable publishing settings the pings go nowhere and fail quietly, as any network
     // failure does; the settings reader has logged why.
-    const std::string pingUrl = CoreData->publishingConfig != nullptr
-                                    ? CoreData->publishingConfig->GetSessionPingEndpoint(CoreData->templateOptions->isRelease)
-                                    : std::string();
-    _sessionPinger = std::make_unique<SessionPingerImpl>(this, installationId, pingUrl, kPingAppId,
-                                                         DeviceManager->GetDeviceTarget(), kPingDelaySecs);
+    const telemetry::KovPublishingConfig* publishing = CoreData->publishingConfig;
+    const std::string pingUrl =
+        publishing != nullptr ? publishing->GetSessionPingEndpoint(CoreData->templateOptions->isRelease) : std::string();
+    _sessionPinger = std::make_unique<SessionPingerImpl>(
+        this, installationId, pingUrl, kPingAppId, DeviceManager->GetDeviceTarget(), kPingDelaySecs,
+        publishing != nullptr ? publishing->SdkPlatform() : std::string(SessionPingerImpl::DefaultSdkPlatform));
     _sessionPinger->StartPing();
     _eventManager->Init(this, _options->isRelease);
     _advancementEventManager = std::make_unique<AdvancementEventManagerImpl>();
@@ -136,7 +139,9 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
 
     // Stage 5: sound, currencies, first telemetry, first game.
     SoundManager->Init(this);
-    _currencyManager = std::make_unique<CurrencyManagerImpl>(_eventManager);
+    _currencyManager = std::make_unique<CurrencyManagerImpl>(_eventManager,
+                                                             InfoGamestat::GetGameStat(EnumGamestatTypeStd::SoftCurrency),
+                                                             InfoGamestat::GetGameStat(EnumGamestatTypeStd::HardCurrency));
     _eventManager->SendApplicationStartEvent(GameManagerSpecific->GetNbMaxLevel());
     _eventManager->SendUserStatusEvent(GameManagerSpecific->GetNbMaxLevel());
     if (!_advancementEventManager->IsInit()) {
@@ -147,7 +152,8 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     co_await ctrn_NewGame();
 
     // Stage 6: finish. The tracking switch applies to iOS 14.5 and later only.
-    if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer) {
+    if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer &&
+        telemetry::AppTrackingTransparency::IsOsVersionAtLeast(14, 5)) {
         _eventManager->EnableTrackingTransparency(true);
     }
     Loader->EndLoading();

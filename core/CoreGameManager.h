@@ -6,6 +6,15 @@
 
 #include "core/RoutineLauncher.h"
 #include "core/StandIns.h"
+#include "telemetry/AdsEventStrategy.h"
+#include "telemetry/AdvancementEventManager.h"
+#include "telemetry/CriticalFramerateEventSender.h"
+#include "telemetry/CurrencyManager.h"
+#include "telemetry/DeviceManager.h"
+#include "telemetry/EventManagerBehavior.h"
+#include "telemetry/FpsManager.h"
+#include "telemetry/InstallationIdProvider.h"
+#include "telemetry/SessionPinger.h"
 
 #include "engine/base/Math.h"
 #include "engine/base/Random.h"
@@ -34,6 +43,28 @@ class Collider;
 class Collider2D;
 struct Collision;
 } // namespace engine
+
+// The telemetry kit's collaborators of the core, by the names the framework's callers use.
+using telemetry::AdsEventStrategy;
+using telemetry::AdsEventStrategyImpl;
+using telemetry::AdType;
+using telemetry::AdvancementConstant;
+using telemetry::AdvancementEventManager;
+using telemetry::AdvancementEventManagerImpl;
+using telemetry::AdvancementMetric;
+using telemetry::CriticalFramerateEventSender;
+using telemetry::CriticalFramerateEventSenderImpl;
+using telemetry::CurrencyManager;
+using telemetry::CurrencyManagerImpl;
+using telemetry::DeviceManager;
+using telemetry::DeviceModule;
+using telemetry::EventManager;
+using telemetry::EventManagerBehavior;
+using telemetry::FpsManager;
+using telemetry::FpsManagerBehavior;
+using telemetry::InstallationIdProvider;
+using telemetry::SessionPinger;
+using telemetry::SessionPingerImpl;
 
 class CoreGameManager : public engine::Component, public RoutineLauncher {
 public:
@@ -136,6 +167,7 @@ private:
 
     Options* _options = nullptr;
     std::unique_ptr<DeviceModule> _deviceModule;
+    std::unique_ptr<::DeviceManager> _ownedDeviceManager; // what DeviceManager points to
     std::unique_ptr<InstallationIdProvider> _installationIdProvider;
     std::unique_ptr<SessionPingerImpl> _sessionPinger;
     std::unique_ptr<CurrencyManagerImpl> _currencyManager;

@@ -87,6 +87,10 @@ public:
 
     // Every name put so far, in order, across the three types.
     const std::vector<std::string>& Keys() const { return _keys; }
+    // The fields put so far, by type (interceptors read them).
+    const Fields<std::string>& StringFields() const { return _stringFields; }
+    const Fields<bool>& BooleanFields() const { return _booleanFields; }
+    const Fields<int64_t>& LongFields() const { return _longFields; }
 
 private:
     Builder& PutBoolean(TextArg fieldName, bool fieldValue);

@@ -21,7 +21,8 @@ namespace telemetry {
 namespace {
 
 constexpr char kMagic[4] = {'R', 'G', 'E', 'V'};
-constexpr uint32_t kVersion = 1;
+constexpr uint32_t kVersion = 2;
+constexpr uint32_t kVersionWithoutUnsent = 1;
 constexpr std::size_t kHeaderSize = 24;
 // Far above 500 events of any plausible size; a larger file is damaged, not read into memory.
 constexpr std::size_t kMaximumFileSize = 256u << 20;
@@ -39,12 +40,19 @@ constexpr std::array<uint32_t, 256> MakeCrcTable() {
 }
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
-uint32_t Crc32(std::string_view data) {
-    uint32_t crc = 0xFFFFFFFFu;
+// CRC-32 over several pieces: start with kCrcStart, feed each piece, finish with CrcEnd.
+constexpr uint32_t kCrcStart = 0xFFFFFFFFu;
+uint32_t CrcFeed(uint32_t crc, std::string_view data) {
     for (char ch : data) {
         crc = kCrcTable[(crc ^ static_cast<unsigned char>(ch)) & 0xFFu] ^ (crc >> 8);
     }
+    return crc;
+}
+uint32_t CrcEnd(uint32_t crc) {
     return crc ^ 0xFFFFFFFFu;
+}
+uint32_t Crc32(std::string_view data) {
+    return CrcEnd(CrcFeed(kCrcStart, data));
 }
 
 void PutU32(std::string& out, uint32_t v) {
@@ -84,12 +92,12 @@ std::string EncodeRecord(const Event& event) {
     return out;
 }
 
-std::string Header(uint32_t count, std::string_view payload) {
+std::string Header(uint32_t count, uint32_t crc, uint64_t payloadSize) {
     std::string header(kMagic, sizeof kMagic);
     PutU32(header, kVersion);
     PutU32(header, count);
-    PutU32(header, Crc32(payload));
-    PutU64(header, payload.size());
+    PutU32(header, crc);
+    PutU64(header, payloadSize);
     return header;
 }
 
@@ -162,8 +170,22 @@ Event DecodeRecord(Reader& in) {
     }
 }
 
+struct Decoded {
+    std::vector<Event> events;
+    std::vector<Event> unsent;
+};
+
+std::vector<Event> DecodeRecords(Reader& in, uint32_t count) {
+    std::vector<Event> events;
+    events.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) {
+        events.push_back(DecodeRecord(in));
+    }
+    return events;
+}
+
 // The events of a whole file, or throws std::runtime_error saying what is wrong with it.
-std::vector<Event> Decode(std::string_view file) {
+Decoded Decode(std::string_view file) {
     if (file.size() < kHeaderSize) {
         throw std::runtime_error("too short for an event store (" + std::to_string(file.size()) + " bytes)");
     }
@@ -175,7 +197,7 @@ std::vector<Event> Decode(std::string_view file) {
     const auto count = static_cast<uint32_t>(header.Unsigned(4));
     const auto crc = static_cast<uint32_t>(header.Unsigned(4));
     const uint64_t payloadSize = header.Unsigned(8);
-    if (version != kVersion) {
+    if (version != kVersion && version != kVersionWithoutUnsent) {
         throw std::runtime_error("format version " + std::to_string(version) + " is not known");
     }
     const std::string_view payload = file.substr(kHeaderSize);
@@ -189,15 +211,15 @@ std::vector<Event> Decode(std::string_view file) {
     if (count > payload.size() / 12) {
         throw std::runtime_error("damaged: a count larger than the file");
     }
-    std::vector<Event> events;
-    events.reserve(count);
-    for (uint32_t i = 0; i < count; ++i) {
-        events.push_back(DecodeRecord(in));
+    Decoded decoded;
+    decoded.events = DecodeRecords(in, count);
+    if (version == kVersion) {
+        decoded.unsent = DecodeRecords(in, in.Count(12));
     }
     if (!in.AtEnd()) {
         throw std::runtime_error("damaged: bytes after the last event");
     }
-    return events;
+    return decoded;
 }
 
 bool WriteAll(int fd, std::string_view data) {
@@ -220,14 +242,17 @@ void ReportWriteFailure(const std::string& path, const char* step, int error) {
 }
 
 // Temporary file, fsync, rename over the old file, fsync of the folder so the rename lasts too.
-bool WriteAtomically(const std::string& path, std::string_view header, std::string_view payload) {
+bool WriteAtomically(const std::string& path, std::initializer_list<std::string_view> pieces) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
         ReportWriteFailure(path, "create", errno);
         return false;
     }
-    const bool written = WriteAll(fd, header) && WriteAll(fd, payload);
+    bool written = true;
+    for (std::string_view piece : pieces) {
+        written = written && WriteAll(fd, piece);
+    }
     const int writeError = errno;
     const bool synced = written && ::fsync(fd) == 0;
     const int syncError = errno;
@@ -300,7 +325,7 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
     const bool readError = std::ferror(file) != 0;
     std::fclose(file);
 
-    std::vector<Event> events;
+    Decoded decoded;
     try {
         if (readError) {
             throw std::runtime_error("read error");
@@ -308,7 +333,7 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
         if (bytes.size() > kMaximumFileSize) {
             throw std::runtime_error("larger than any event store");
         }
-        events = Decode(bytes);
+        decoded = Decode(bytes);
     } catch (const std::runtime_error& e) {
         // Kept aside for a look, rather than silently overwritten by the next write.
         const std::string aside = _filePath + ".corrupt";
@@ -317,12 +342,39 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
                            "); starting with no stored events, the file is kept as " + aside);
         return _events;
     }
-    _events = std::move(events);
+    _events = std::move(decoded.events);
+    _unsent.clear();
+    if (!decoded.unsent.empty()) {
+        engine::Log::Info("[GameEventStorage] " + std::to_string(decoded.unsent.size()) +
+                          " events the last run had not delivered join the stored events");
+    }
+    // Written back with the next change; until then the file still holds them, as unsent.
+    MergeByAge(std::move(decoded.unsent), "the file held more than the cap");
+    return _events;
+}
+
+void GameEventStorage::RebuildRecords() {
+    _records.clear();
+    _records.reserve(_events.size());
     for (const Event& event : _events) {
         _records.push_back(EncodeRecord(event));
     }
-    DropOldestOverCap("the file held more than the cap");
-    return _events;
+    _listPayload.reset();
+}
+
+// `events` and the list merged in the order they were made (their local_ts_millis; `events` first
+// for equal stamps), then cut to the cap.
+void GameEventStorage::MergeByAge(std::vector<Event> events, const char* why) {
+    if (!events.empty()) {
+        std::vector<Event> merged = std::move(events);
+        merged.insert(merged.end(), std::make_move_iterator(_events.begin()),
+                      std::make_move_iterator(_events.end()));
+        std::stable_sort(merged.begin(), merged.end(),
+                         [](const Event& a, const Event& b) { return MadeAt(a) < MadeAt(b); });
+        _events = std::move(merged);
+    }
+    RebuildRecords();
+    DropOldestOverCap(why);
 }
 
 void GameEventStorage::DropOldestOverCap(const char* why) {
@@ -332,6 +384,7 @@ void GameEventStorage::DropOldestOverCap(const char* why) {
     const std::size_t excess = _events.size() - MaximumNumberOfEventsPersisted;
     _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(excess));
     _records.erase(_records.begin(), _records.begin() + static_cast<std::ptrdiff_t>(excess));
+    _listPayload.reset();
     engine::Log::Warning("[GameEventStorage] " + std::string(why) + ": the " + std::to_string(excess) +
                          " oldest stored events were dropped");
 }
@@ -349,6 +402,7 @@ void GameEventStorage::Persist(Event event) {
     }
     _records.push_back(EncodeRecord(event));
     _events.push_back(std::move(event));
+    _listPayload.reset();
     ScheduleWrite();
 }
 
@@ -356,54 +410,97 @@ std::vector<Event> GameEventStorage::TakeAll() {
     std::vector<Event> taken;
     taken.swap(_events);
     _records.clear();
+    _listPayload.reset();
     _capWarned = false;
     ScheduleWrite();
     return taken;
 }
 
+std::vector<Event> GameEventStorage::TakeAllAsUnsent(std::vector<UnsentId>& ids) {
+    for (std::string& record : _records) {
+        ids.push_back(_nextUnsentId);
+        _unsent.push_back({_nextUnsentId++, std::move(record)});
+    }
+    _unsentPayload.reset();
+    return TakeAll();
+}
+
 void GameEventStorage::ReturnEvents(std::vector<Event> events) {
-    if (events.empty()) {
+    ReturnEvents(std::move(events), {});
+}
+
+void GameEventStorage::ReturnEvents(std::vector<Event> events, std::span<const UnsentId> ids) {
+    if (events.empty() && ids.empty()) {
         return;
     }
-    std::vector<Event> merged = std::move(events);
-    merged.insert(merged.end(), std::make_move_iterator(_events.begin()),
-                  std::make_move_iterator(_events.end()));
-    std::stable_sort(merged.begin(), merged.end(),
-                     [](const Event& a, const Event& b) { return MadeAt(a) < MadeAt(b); });
-    _events = std::move(merged);
-    _records.clear();
-    for (const Event& event : _events) {
-        _records.push_back(EncodeRecord(event));
-    }
-    DropOldestOverCap("returned events passed the cap");
+    RemoveUnsent(ids);
+    MergeByAge(std::move(events), "returned events passed the cap");
     ScheduleWrite();
 }
 
 void GameEventStorage::SaveEvents(std::vector<Event> events) {
     _events = std::move(events);
-    _records.clear();
-    for (const Event& event : _events) {
-        _records.push_back(EncodeRecord(event));
-    }
+    RebuildRecords();
     DropOldestOverCap("more events were saved than the cap");
     ScheduleWrite();
 }
 
-void GameEventStorage::ScheduleWrite() {
-    std::size_t size = 0;
-    for (const std::string& record : _records) {
-        size += record.size();
+GameEventStorage::UnsentId GameEventStorage::KeepUnsent(const Event& event) {
+    const UnsentId id = _nextUnsentId++;
+    _unsent.push_back({id, EncodeRecord(event)});
+    _unsentPayload.reset();
+    ScheduleWrite();
+    return id;
+}
+
+void GameEventStorage::RemoveUnsent(std::span<const UnsentId> ids) {
+    if (ids.empty()) {
+        return;
     }
-    std::string payload;
-    payload.reserve(size);
-    for (const std::string& record : _records) {
-        payload += record;
+    // Ids are handed out in increasing order and kept in that order, so both lists are sorted
+    // when the caller keeps its ids in the order it got them; a general search would do as well.
+    std::erase_if(
+        _unsent, [&](const UnsentRecord& r) { return std::find(ids.begin(), ids.end(), r.id) != ids.end(); });
+    _unsentPayload.reset();
+}
+
+void GameEventStorage::ForgetUnsent(std::span<const UnsentId> ids) {
+    if (ids.empty()) {
+        return;
+    }
+    RemoveUnsent(ids);
+    ScheduleWrite();
+}
+
+void GameEventStorage::ScheduleWrite() {
+    // Only the part that changed is joined again; the other is handed over as it was.
+    const auto join = [](auto begin, auto end, auto bytesOf) {
+        std::size_t size = 0;
+        for (auto it = begin; it != end; ++it) {
+            size += bytesOf(*it).size();
+        }
+        auto joined = std::make_shared<std::string>();
+        joined->reserve(size);
+        for (auto it = begin; it != end; ++it) {
+            *joined += bytesOf(*it);
+        }
+        return Payload(std::move(joined));
+    };
+    if (!_listPayload) {
+        _listPayload = join(_records.begin(), _records.end(),
+                            [](const std::string& r) -> const std::string& { return r; });
+    }
+    if (!_unsentPayload) {
+        _unsentPayload = join(_unsent.begin(), _unsent.end(),
+                              [](const UnsentRecord& r) -> const std::string& { return r.record; });
     }
     {
         std::lock_guard lock(_mutex);
         // Only the newest state matters: a write not yet started is replaced, not queued.
-        _pendingPayload = std::move(payload);
+        _pendingList = _listPayload;
+        _pendingUnsent = _unsentPayload;
         _pendingCount = static_cast<uint32_t>(_records.size());
+        _pendingUnsentCount = static_cast<uint32_t>(_unsent.size());
         ++_requested;
     }
     if (!_writer.joinable()) {
@@ -427,11 +524,16 @@ void GameEventStorage::WriterLoop() {
             return; // stopping, and nothing left to write
         }
         taken = _requested;
-        const std::string payload = std::move(_pendingPayload);
-        _pendingPayload.clear();
+        const Payload list = std::move(_pendingList);
+        const Payload unsent = std::move(_pendingUnsent);
         const uint32_t count = _pendingCount;
+        std::string unsentCount;
+        PutU32(unsentCount, _pendingUnsentCount);
         lock.unlock();
-        const bool ok = WriteAtomically(_filePath, Header(count, payload), payload);
+        uint32_t crc = CrcFeed(kCrcStart, *list);
+        crc = CrcEnd(CrcFeed(CrcFeed(crc, unsentCount), *unsent));
+        const std::string header = Header(count, crc, list->size() + unsentCount.size() + unsent->size());
+        const bool ok = WriteAtomically(_filePath, {header, *list, unsentCount, *unsent});
         lock.lock();
         _completed = taken;
         _lastWriteOk = ok;

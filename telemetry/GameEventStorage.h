@@ -4,17 +4,23 @@
 // so that they survive a restart and leave with the next batch. Also where the events of a batch
 // whose request failed come back to.
 //
-// At most MaximumNumberOfEventsPersisted events are kept; past the cap the oldest give way.
-// Every change rewrites the whole file, on the store's own writer thread, never the caller's: the
-// bytes go to a temporary file that is synced and renamed over the old one, so a kill at any
+// The same file also keeps the sender's unsent events: those waiting for the next batch and those
+// of batches whose request has not answered yet. They are not part of the store's list (the
+// sender holds them), but a kill must not lose them, so every change to them is written too; the
+// next start (GetSavedEvents) takes whatever a previous run left unsent into the list, by age.
+//
+// At most MaximumNumberOfEventsPersisted events are kept in the list; past the cap the oldest give
+// way. Every change rewrites the whole file, on the store's own writer thread, never the caller's:
+// the bytes go to a temporary file that is synced and renamed over the old one, so a kill at any
 // moment leaves either the old file or the new one whole. A file that is missing gives an empty
 // store; one that cannot be read or is damaged is reported in the log and also gives an empty
 // store, and start-up goes on.
 //
 // File format (all integers little-endian):
-//   "RGEV"  u32 version (1)  u32 event count  u32 CRC-32 of the payload  u64 payload bytes  payload
-// payload: per event, its strings, booleans and integers, each as u32 count then per field
-//   u32 name bytes, name, and the value (u32 bytes + bytes / one byte 0 or 1 / 8 bytes).
+//   "RGEV"  u32 version (2)  u32 event count  u32 CRC-32 of the payload  u64 payload bytes  payload
+// payload: the list's events, then u32 unsent count and the unsent events (version 1 files end
+// after the list). Each event: its strings, booleans and integers, each as u32 count then per
+// field u32 name bytes, name, and the value (u32 bytes + bytes / one byte 0 or 1 / 8 bytes).
 //
 // Main thread only, apart from the writer it owns.
 
@@ -23,7 +29,9 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,8 +52,8 @@ public:
     GameEventStorage(const GameEventStorage&) = delete;
     GameEventStorage& operator=(const GameEventStorage&) = delete;
 
-    // Reads the file into the store, replacing what it held, and returns the stored events. Meant
-    // for start-up.
+    // Reads the file into the store, replacing what it held, and returns the stored events; events a
+    // previous run left unsent join them by age (under the cap). Meant for start-up.
     const std::vector<Event>& GetSavedEvents();
     // The stored events, oldest first.
     const std::vector<Event>& Events() const { return _events; }
@@ -61,6 +69,20 @@ public:
     // Replaces the whole store (the newest MaximumNumberOfEventsPersisted when given more).
     void SaveEvents(std::vector<Event> events);
 
+    // --- Unsent events (see the top of this file) ---
+    using UnsentId = uint64_t;
+    // Writes down an event the caller keeps unsent; the id names it for ForgetUnsent.
+    UnsentId KeepUnsent(const Event& event);
+    // The named unsent events were delivered (or given up): they leave the file.
+    void ForgetUnsent(std::span<const UnsentId> ids);
+    // TakeAll for a batch that goes out now: the events also stay in the file, as unsent, until
+    // the batch is answered (one write). Their ids are appended to `ids`, in the same order.
+    std::vector<Event> TakeAllAsUnsent(std::vector<UnsentId>& ids);
+    // ReturnEvents for a batch whose events were unsent under `ids`: they move back into the list
+    // in one write.
+    void ReturnEvents(std::vector<Event> events, std::span<const UnsentId> ids);
+    std::size_t UnsentCount() const { return _unsent.size(); }
+
     // Blocks until every change so far is on disk or has failed; returns whether the last write
     // succeeded. For shutdown and tests.
     bool Flush();
@@ -68,21 +90,37 @@ public:
     const std::string& FilePath() const { return _filePath; }
 
 private:
+    struct UnsentRecord {
+        UnsentId id;
+        std::string record;
+    };
+    // Bytes handed to the writer; shared, so that an unchanged part costs nothing to hand again.
+    using Payload = std::shared_ptr<const std::string>;
+
     void DropOldestOverCap(const char* why);
+    void MergeByAge(std::vector<Event> events, const char* why);
+    void RebuildRecords();
+    void RemoveUnsent(std::span<const UnsentId> ids);
     void ScheduleWrite();
     void WriterLoop();
 
     std::string _filePath;
     std::vector<Event> _events;
     std::vector<std::string> _records; // the encoded form of each event of _events, same order
-    bool _capWarned = false;           // the cap warning of Persist is given once per fill-up
+    std::vector<UnsentRecord> _unsent; // encoded unsent events, in the order they were kept
+    UnsentId _nextUnsentId = 1;
+    Payload _listPayload;    // _records joined; null when the list changed since it was made
+    Payload _unsentPayload;  // _unsent joined; null likewise
+    bool _capWarned = false; // the cap warning of Persist is given once per fill-up
 
     // Shared with the writer thread, under _mutex.
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _written;
-    std::string _pendingPayload;
+    Payload _pendingList;
+    Payload _pendingUnsent;
     uint32_t _pendingCount = 0;
+    uint32_t _pendingUnsentCount = 0;
     uint64_t _requested = 0; // changes handed to the writer
     uint64_t _completed = 0; // changes written (or failed)
     bool _lastWriteOk = true;

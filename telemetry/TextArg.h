@@ -15,7 +15,9 @@ public:
     TextArg(const char* text) : _present(text != nullptr), _text(text != nullptr ? text : "") {}
     TextArg(std::string_view text) : _present(true), _text(text) {}
     TextArg(const std::string& text) : _present(true), _text(text) {}
-    TextArg(const std::optional<std::string>& text) : _present(text.has_value()), _text(text ? *text : "") {}
+    // (A view of *text itself: a conditional with "" would make a temporary string to view.)
+    TextArg(const std::optional<std::string>& text)
+        : _present(text.has_value()), _text(text ? std::string_view(*text) : std::string_view()) {}
     TextArg(std::nullopt_t) : _present(false) {}
 
     explicit operator bool() const { return _present; }

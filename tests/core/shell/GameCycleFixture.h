@@ -16,13 +16,17 @@
 #include "core/things/BaseCameraManager.h"
 #include "core/ui/BaseUIManager.h"
 #include "core/ui/CoreUIManager.h"
+#include "telemetry/GameEventSender.h"
 
 #include "engine/base/Application.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/store/KeyValueStore.h"
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -87,14 +91,54 @@ public:
     std::vector<std::string> contacts;
 };
 
+// What the telemetry catalogue hands the real sender, read back as the sender sees it: the event
+// type and the facts of its value the tests look at ("end_level win", "current_user_status 5",
+// "enter_menu core_end_screen"). The sender's own identification events are kept apart.
+class SentEvents : public telemetry::EventInterceptor {
+public:
+    void Intercept(telemetry::Event::Builder& builder) override {
+        std::string type;
+        std::string value;
+        for (const auto& [name, text] : builder.StringFields()) {
+            if (name == "event_type") {
+                type = text;
+            } else if (name == "value") {
+                value = text;
+            }
+        }
+        if (type == "app_ids" || type == "advertising_id") {
+            identification.push_back(type);
+            return;
+        }
+        const nlohmann::json facts = value.empty() ? nlohmann::json::object() : nlohmann::json::parse(value);
+        std::string summary = type;
+        if (facts.contains("max_level_app")) {
+            summary += " " + std::to_string(facts["max_level_app"].get<int>());
+        }
+        if (facts.contains("win")) {
+            summary += facts["win"].get<bool>() ? " win" : " loss";
+        }
+        if (facts.contains("menu_name")) {
+            summary += " " + facts["menu_name"].get<std::string>();
+        }
+        sent.push_back(summary);
+    }
+    std::vector<std::string> sent;           // catalogue events, in order
+    std::vector<std::string> identification; // app_ids, advertising_id
+};
+
 // Builds the framework managers and the test game into a scene.
 struct TestGame {
     CoreSceneParts parts;
     TestGameManager* specific = nullptr;
     TestHud* hud = nullptr;
+    SentEvents telemetry; // outlives the scene's sender (the fixture resets the world first)
 
     void Build(engine::Scene& scene) {
         parts = BuildCoreManagers(scene);
+        // The event catalogue's sender, as a scene would carry it; the catalogue takes it at Awake.
+        auto& sender = parts.core->_eventManager->GetGameObject().AddComponent<telemetry::GameEventSender>();
+        sender.AddInterceptor(&telemetry);
         engine::GameObject& game = scene.CreateGameObject("TestGame");
         specific = &game.AddComponent<TestGameManager>();
         specific->ui = &game.AddComponent<TestUIManager>();
@@ -107,6 +151,7 @@ struct TestGame {
     }
     CoreGameManager& Core() const { return *parts.core; }
     EventManagerBehavior& Events() const { return *parts.core->_eventManager; }
+    std::vector<std::string>& Sent() { return telemetry.sent; }
 };
 
 class GameCycleFixture : public test::EngineFixture {

@@ -27,8 +27,8 @@ TEST_F(GameCycle, RunningGateGivesTheFirstReasonThatStopsTheGame) {
         {"paused", [&] { core.TogglePause(true, false); }, [&] { core.TogglePause(false, false); },
          "game paused or tuto"},
         {"popup", [&] { ui.SetIsShowingPopUp(true); }, [&] { ui.SetIsShowingPopUp(false); }, "showing popup"},
-        {"start screen", [&] { ui.SetIsShowingStartScreen(true); }, [&] { ui.SetIsShowingStartScreen(false); },
-         "showing start screen"},
+        {"start screen", [&] { ui.SetIsShowingStartScreen(true); },
+         [&] { ui.SetIsShowingStartScreen(false); }, "showing start screen"},
         {"end screen", [&] { ui.SetIsShowingDeathScreen(true); }, [&] { ui.SetIsShowingDeathScreen(false); },
          "showing end screen"},
         {"game says no", [&] { game.specific->running = false; }, [&] { game.specific->running = true; },
@@ -54,7 +54,7 @@ TEST_F(GameCycle, WinRaisesTheLevelShowsTheEndScreenAndContinueStartsANewGame) {
     CoreGameManager& core = game.Core();
     const int level = core.RealLevel();
     ClickPlay();
-    game.Events().sent.clear();
+    game.Sent().clear();
     InfoGamestat::SetNewValueCurrent(EnumGamestatTypeStd::LevelProgress, 0.6f);
 
     core.CompletedLevel(core.RealLevel());
@@ -63,8 +63,8 @@ TEST_F(GameCycle, WinRaisesTheLevelShowsTheEndScreenAndContinueStartsANewGame) {
     EXPECT_TRUE(core.UIManager->IsShowingDeathScreen());
     EXPECT_FALSE(core.IsGameRunning());
     EXPECT_EQ(core.StoppedAt(), "game paused or tuto"); // the end screen pauses
-    EXPECT_EQ(game.Events().sent, (std::vector<std::string>{"end_level success", "current_user_status 5",
-                                                            "enter_menu core_end_screen"}));
+    EXPECT_EQ(game.Sent(), (std::vector<std::string>{"end_level win", "current_user_status 5",
+                                                     "enter_menu core_end_screen"}));
     EXPECT_EQ(game.hud->calls.back(), "ShowScreenEnd success");
 
     core.UIManager->HideDeathScreen(); // the continue button
@@ -85,8 +85,8 @@ TEST_F(GameCycle, FinishingTheLastLevelSendsTheEventOnlyWhileTheLevelEqualsTheCo
     core.UIManager->HideDeathScreen();
     StepFrames(2);
     core.CompletedLevel(core.RealLevel());
-    const auto& sent = game.Events().sent;
-    EXPECT_EQ(std::count(sent.begin(), sent.end(), "finish_all_levels"), 1);
+    const auto& sent = game.Sent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), "finish_game"), 1);
     InfoGamestat::SetNewValuePersistent(EnumGamestatTypeStd::Level, 7);
     EXPECT_EQ(core.DisplayedLevel(), 2);
 }
@@ -97,13 +97,13 @@ TEST_F(GameCycle, FailureWhileNotPlayingCountsNoDeathAndSkipsTheEndScreen) {
     ClickPlay();
     const float deaths = InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Death);
     game.specific->playing = false;
-    game.Events().sent.clear();
+    game.Sent().clear();
     core.FailedLevel();
     EXPECT_EQ(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Death), deaths);
     EXPECT_FALSE(core.UIManager->IsShowingDeathScreen());
     EXPECT_EQ(game.specific->newGames, 2); // a new game started at once instead
-    EXPECT_EQ(game.Events().sent[0], "end_level fail");
-    EXPECT_EQ(game.Events().sent[1], "current_user_status 5");
+    EXPECT_EQ(game.Sent()[0], "end_level loss");
+    EXPECT_EQ(game.Sent()[1], "current_user_status 5");
 
     game.specific->playing = true;
     ClickPlay();
@@ -115,10 +115,10 @@ TEST_F(GameCycle, FailureWhileNotPlayingCountsNoDeathAndSkipsTheEndScreen) {
 TEST_F(GameCycle, EndScreenShownTwiceAnnouncesItOnce) {
     StartGame();
     ClickPlay();
-    game.Events().sent.clear();
+    game.Sent().clear();
     game.Core().UIManager->ShowDeathScreen(false);
     game.Core().UIManager->ShowDeathScreen(false);
-    const auto& sent = game.Events().sent;
+    const auto& sent = game.Sent();
     EXPECT_EQ(std::count(sent.begin(), sent.end(), "enter_menu core_end_screen"), 1);
 
     engine::ScopedLogCapture logs;
@@ -133,8 +133,10 @@ TEST_F(GameCycle, StatisticsReachTheStoreOneFrameAfterTheEndScreen) {
     CoreGameManager& core = game.Core();
     ClickPlay();
     core.CompletedLevel(core.RealLevel());
-    const std::string levelKey = InfoGamestat::GetGameStat(EnumGamestatTypeStd::Level)->KeySaveValueCurrentPersistent();
-    const std::string gamesKey = InfoGamestat::GetGameStat(EnumGamestatTypeStd::NbGames)->KeySaveValueCumulated();
+    const std::string levelKey =
+        InfoGamestat::GetGameStat(EnumGamestatTypeStd::Level)->KeySaveValueCurrentPersistent();
+    const std::string gamesKey =
+        InfoGamestat::GetGameStat(EnumGamestatTypeStd::NbGames)->KeySaveValueCumulated();
     auto readBack = [&](const std::string& key) {
         engine::KeyValueStore other;
         other.Open(StorePath());

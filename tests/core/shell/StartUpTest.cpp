@@ -51,7 +51,8 @@ TEST_F(StartUp, SixStagesRunInOrderAndTheGateStaysShutUntilTheEnd) {
     EXPECT_FALSE(core.Loader->IsLoading());
 
     const int loadAtStart = IndexOf(*logs, "[BaseGameManager] ***** LOAD AT START ***** FRAME: ");
-    const int noStrategy = IndexOf(*logs, "[AdvancementStrategy] You haven't called CoreGameManager.SetupAdvancementStrategy(), is this intended ?");
+    const int noStrategy = IndexOf(*logs, "[AdvancementStrategy] You haven't called "
+                                          "CoreGameManager.SetupAdvancementStrategy(), is this intended ?");
     const int resume = IndexOf(*logs, "-------------Pause to :False");
     const int startScreen = IndexOf(*logs, "Template-Show start screen");
     ASSERT_GE(loadAtStart, 0);
@@ -61,9 +62,12 @@ TEST_F(StartUp, SixStagesRunInOrderAndTheGateStaysShutUntilTheEnd) {
     EXPECT_EQ(game.specific->newGames, 1);
 
     // Stage 5's two events, then the first game's start screen and its events.
-    EXPECT_EQ(game.Events().sent,
-              (std::vector<std::string>{"application_start 5", "current_user_status 5", "enter_menu core_start_screen",
-                                        "start_level", "current_user_status 5"}));
+    EXPECT_EQ(game.Sent(), (std::vector<std::string>{"application_start 5", "current_user_status 5",
+                                                     "enter_menu core_start_screen", "start_level",
+                                                     "current_user_status 5"}));
+    // The sender's own identification, sent once when stage 2 starts it.
+    const auto& ids = game.telemetry.identification;
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "app_ids"), 1);
     EXPECT_FALSE(core.IsGameRunning());
     EXPECT_EQ(core.StoppedAt(), "showing start screen");
     EXPECT_EQ(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::NbGames), 1.f);
@@ -74,7 +78,8 @@ TEST_F(StartUp, TimeStatisticsGrowOnlyAsTheGateAllows) {
     StartGame();
     const float launch0 = InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::TimeSinceAppLaunchSecs);
     StepFrames(60); // on the start screen
-    EXPECT_NEAR(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::TimeSinceAppLaunchSecs) - launch0, 1.f, 1e-3f);
+    EXPECT_NEAR(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::TimeSinceAppLaunchSecs) - launch0, 1.f,
+                1e-3f);
     EXPECT_FLOAT_EQ(game.Core().TimeThisGame(), 0.f);
     ClickPlay();
     StepFrames(30);
@@ -86,7 +91,8 @@ class LoaderScene : public GameCycleFixture {
 protected:
     void SetUp() override {
         GameCycleFixture::SetUp();
-        engine::SceneManager::Register(0, {"Loader", {[this](engine::Scene& s) { loader = &BuildLoaderScene(s); }}});
+        engine::SceneManager::Register(
+            0, {"Loader", {[this](engine::Scene& s) { loader = &BuildLoaderScene(s); }}});
     }
     SceneLoader* loader = nullptr;
 };

@@ -1,0 +1,314 @@
+#include "telemetry/GameEventSender.h"
+
+#include "telemetry/AdvertisingIdUtils.h"
+#include "telemetry/BatchOutcome.h"
+#include "telemetry/Json.h"
+#include "telemetry/KovPublishingConfig.h"
+#include "telemetry/Precondition.h"
+#include "telemetry/Query.h"
+
+#include "core/CoreGameManager.h"
+#include "core/data/CoreData.h"
+
+#include "engine/base/Application.h"
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/sdk/Attribution.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace telemetry {
+
+namespace {
+
+const std::string kNoText;
+
+std::chrono::milliseconds Millis(float seconds) {
+    return std::chrono::milliseconds(static_cast<int64_t>(std::max(seconds, 0.001f) * 1000.f));
+}
+
+std::string WhyNotDelivered(const engine::net::HttpCompletion& completion) {
+    if (completion.isTimeout) {
+        return "timeout";
+    }
+    if (completion.isNetworkError) {
+        return completion.error.empty() ? std::string("network error") : completion.error;
+    }
+    return "HTTP " + std::to_string(completion.status);
+}
+
+} // namespace
+
+GameEventSender::GameEventSender() : _self(std::make_shared<GameEventSender*>(this)) {}
+
+GameEventSender::~GameEventSender() = default;
+
+bool GameEventSender::IsNetworkReachable() {
+    return engine::Application::InternetReachability() != engine::NetworkReachability::NotReachable;
+}
+
+const std::vector<Event>& GameEventSender::PersistedEvents() const {
+    static const std::vector<Event> none;
+    return _eventStorage ? _eventStorage->Events() : none;
+}
+
+bool GameEventSender::FlushStorage() {
+    return _eventStorage ? _eventStorage->Flush() : true;
+}
+
+const std::string& GameEventSender::InstallationId() const {
+    return _installationIdProvider ? _installationIdProvider->GetInstallationId() : kNoText;
+}
+
+const std::string& GameEventSender::GetPrototypeKey() const {
+    return _internalKovGameSettings != nullptr
+               ? _internalKovGameSettings->GetSetting(KovPublishingConfig::PropertiesEnum::PrototypeKey)
+               : kNoText;
+}
+
+void GameEventSender::EnableTrackingTransparency(bool enabled) {
+    engine::Log::Warning(enabled ? "ATT is currently only supported on iOs"
+                                 : "App Tracking Transparency isn't desired, make sure this is normal");
+}
+
+std::string GameEventSender::FormatATTStatus(AppTrackingTransparency::AuthorizationStatus status) {
+    using Status = AppTrackingTransparency::AuthorizationStatus;
+    switch (status) {
+    case Status::NOT_DETERMINED:
+        return "not_determined";
+    case Status::RESTRICTED:
+        return "restricted";
+    case Status::DENIED:
+        return "denied";
+    case Status::AUTHORIZED:
+        return "authorized";
+    }
+    throw std::out_of_range("Unknown ATT status " + std::to_string(static_cast<int>(status)));
+}
+
+void GameEventSender::AddInterceptor(EventInterceptor* interceptor) {
+    Precondition::CheckNotNull(interceptor);
+    if (std::find(_interceptors.begin(), _interceptors.end(), interceptor) == _interceptors.end()) {
+        _interceptors.push_back(interceptor);
+    }
+}
+
+void GameEventSender::Init(bool isRelease) {
+    if (_init) {
+        engine::Log::Warning("[GameEventSender] Init called again: ignored");
+        return;
+    }
+    _isRelease = isRelease;
+    _internalKovGameSettings = _configOverride;
+    if (_internalKovGameSettings == nullptr) {
+        const CoreGameManager* game = CoreGameManager::Instance();
+        if (game != nullptr && game->CoreData != nullptr) {
+            _internalKovGameSettings = game->CoreData->publishingConfig;
+        }
+    }
+    _installationIdProvider = std::make_unique<InstallationIdProvider>();
+    _eventStorage = std::make_unique<GameEventStorage>(GameEventStorage::EventStorageFilePath());
+    _eventStorage->GetSavedEvents();
+    _pendingEvents.clear();
+    _pendingUnsentIds.clear();
+
+    if (_internalKovGameSettings == nullptr) {
+        // The settings reader has said what is wrong with the file; events are kept for a run that
+        // has settings.
+        engine::Log::Error("[GameEventSender] no publishing configuration: events are kept in the offline "
+                           "store and not sent");
+        _init = true;
+        return;
+    }
+
+    engine::sdk::Attribution& attribution = engine::sdk::GetAttribution();
+    attribution.SetIsDebug(false);
+    using Property = KovPublishingConfig::PropertiesEnum;
+    if (!_internalKovGameSettings->HasSetting(Property::AttributionDevKey)) {
+        throw std::out_of_range(std::string("Key not found, check config object : ") +
+                                KovPublishingConfig::PropertyName(Property::AttributionDevKey));
+    }
+    attribution.InitSDK(_internalKovGameSettings->GetSetting(Property::AttributionDevKey), "");
+    attribution.SetCustomerUserId(InstallationId());
+    attribution.Start();
+    _init = true;
+
+    std::weak_ptr<GameEventSender*> self = _self;
+    AdvertisingIdUtils::GetAsyncAdvertisingId([self](const std::optional<std::string>& advertisingId) {
+        const std::shared_ptr<GameEventSender*> alive = self.lock();
+        if (!alive) {
+            return;
+        }
+        // Arrives between frames, where a failure has no caller to go to.
+        try {
+            (*alive)->SendEvent("advertising_id", TextArg(advertisingId));
+        } catch (const std::exception& e) {
+            engine::Log::Warning(std::string("[GameEventSender] no advertising_id event: ") + e.what());
+        }
+    });
+
+    ValueMap appIds;
+    appIds.SetText("app_key", GetPrototypeKey())
+        .SetText("bundle", engine::Application::Identifier())
+        .SetText("event_sdk_version", GameEventInfos::GAME_EVENT_SENDER_VERSION);
+    SendEvent("app_ids", appIds.ToJson());
+}
+
+void GameEventSender::CheckInit() const {
+    if (!_init) {
+        throw std::logic_error("[GameEventSender] Init must be called before sending events");
+    }
+}
+
+void GameEventSender::LogEvent(std::string_view eventName, std::string_view json) const {
+    switch (logLevel) {
+    case EnumLogLevel::disabled:
+        return;
+    case EnumLogLevel::low:
+        engine::Log::Info("..::Event Send::.." + std::string(eventName));
+        return;
+    case EnumLogLevel::high:
+        // The value itself may carry identifiers: only its size is told.
+        engine::Log::Info("..::Event Send::.." + std::string(eventName) + "\n(value of " +
+                          std::to_string(json.size()) + " bytes)");
+        return;
+    }
+}
+
+void GameEventSender::SendEvent(TextArg eventType, TextArg eventValue) {
+    LogEvent(eventType.View(), eventValue.View());
+    SendEvent(Event::Builder(eventType, eventValue));
+}
+
+void GameEventSender::SendEvent(Event::Builder eventBuilder) {
+    CheckInit();
+    const std::string attributionId = engine::sdk::GetAttribution().GetDeviceIdentifier();
+    if (_isRelease && !IsEditor() && attributionId.empty()) {
+        throw std::runtime_error(
+            "[GameEventSender] The attribution SDK seems not to be initialised: a game event "
+            "requires its device identifier");
+    }
+    const bool online = IsNetworkReachable();
+    const int64_t millis = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::system_clock::now() - _epochDateTime)
+                               .count();
+    eventBuilder.Put("installation_id", InstallationId())
+        .Put("local_ts_millis", millis)
+        .Put("online", online)
+        .Put("vendor_id", GetVendorId())
+        .Put("apps_flyer_id", attributionId);
+    for (EventInterceptor* interceptor : _interceptors) {
+        interceptor->Intercept(eventBuilder);
+    }
+    Event event = eventBuilder.Build();
+
+    if (online && _internalKovGameSettings != nullptr) {
+        _pendingUnsentIds.push_back(_eventStorage->KeepUnsent(event));
+        _pendingEvents.push_back(std::move(event));
+        ScheduleSendJob();
+    } else {
+        _eventStorage->Persist(std::move(event));
+    }
+}
+
+void GameEventSender::ScheduleSendJob() {
+    engine::StopRoutine(_sendJobRoutine);
+    _sendJobRoutine = engine::StartRoutine(*this, SendJob());
+}
+
+engine::Routine GameEventSender::SendJob() {
+    co_await WaitDebounceTime;
+    // After a failed batch the next one waits for its back-off, in real time.
+    for (double now = engine::Time::RealtimeSinceStartup(); now < _retryNotBefore;
+         now = engine::Time::RealtimeSinceStartup()) {
+        co_await engine::WaitForSecondsRealtime{static_cast<float>(_retryNotBefore - now)};
+    }
+    _sendJobRoutine = {};
+    if (!IsNetworkReachable()) {
+        co_return; // the waiting events leave with the next batch
+    }
+    PostBatch();
+}
+
+void GameEventSender::PostBatch() {
+    Batch batch{_nextBatchId++, std::move(_pendingEvents), std::move(_pendingUnsentIds)};
+    _pendingEvents.clear();
+    _pendingUnsentIds.clear();
+    if (!_eventStorage->Events().empty()) {
+        std::vector<Event> persisted = _eventStorage->TakeAllAsUnsent(batch.unsentIds);
+        batch.events.insert(batch.events.end(), std::make_move_iterator(persisted.begin()),
+                            std::make_move_iterator(persisted.end()));
+    }
+    if (batch.events.empty()) {
+        return;
+    }
+    std::string json = Event::ToJson(batch.events);
+    if (!_isRelease) {
+        engine::Log::Info("[GameEventSender] send batch of: " + std::to_string(batch.events.size()) +
+                          " events.");
+    }
+    const uint64_t id = batch.id;
+    _batchesInFlight.push_back(std::move(batch));
+    const std::chrono::milliseconds connectTimeout = Millis(connectTimeoutSeconds);
+    const std::chrono::milliseconds totalTimeout = Millis(requestTimeoutSeconds);
+    // The routine runs on this component, so its callbacks never outlive the sender.
+    const engine::RoutineHandle post = engine::StartRoutine(
+        *this,
+        Query::POST(
+            _internalKovGameSettings->GetEventEndpoint(_isRelease), std::move(json),
+            _internalKovGameSettings->XAppKey(), nullptr,
+            [connectTimeout, totalTimeout](engine::net::HttpRequest& request) {
+                request.connectTimeout = std::min(connectTimeout, totalTimeout);
+                request.totalTimeout = totalTimeout;
+            },
+            [this, id](const engine::net::HttpCompletion& completion) { OnBatchCompleted(id, completion); }));
+    if (post == engine::RoutineHandle{}) {
+        // Not even started (the sender's object is inactive): as if the network had failed.
+        engine::net::HttpCompletion notSent;
+        notSent.isNetworkError = true;
+        notSent.error = "the sender is inactive";
+        OnBatchCompleted(id, notSent);
+    }
+}
+
+void GameEventSender::OnBatchCompleted(uint64_t batchId, const engine::net::HttpCompletion& completion) {
+    const auto it = std::find_if(_batchesInFlight.begin(), _batchesInFlight.end(),
+                                 [batchId](const Batch& b) { return b.id == batchId; });
+    if (it == _batchesInFlight.end()) {
+        return;
+    }
+    Batch batch = std::move(*it);
+    _batchesInFlight.erase(it);
+    const std::string count = std::to_string(batch.events.size());
+    switch (ClassifyBatchCompletion(completion)) {
+    case BatchOutcome::Delivered:
+        _failedBatchesInARow = 0;
+        _eventStorage->ForgetUnsent(batch.unsentIds);
+        return;
+    case BatchOutcome::Drop:
+        engine::Log::Warning("[GameEventSender] the event endpoint refused a batch of " + count +
+                             " events (" + WhyNotDelivered(completion) + "): dropped");
+        _eventStorage->ForgetUnsent(batch.unsentIds);
+        return;
+    case BatchOutcome::Retry: {
+        _failedBatchesInARow = std::min(_failedBatchesInARow + 1, 30);
+        double delay =
+            std::min(static_cast<double>(retryDelaySeconds) * std::ldexp(1.0, _failedBatchesInARow - 1),
+                     static_cast<double>(retryMaxDelaySeconds));
+        if (const std::optional<double> retryAfter = BatchRetryDelay(completion)) {
+            delay = std::max(delay, std::min(*retryAfter, static_cast<double>(retryAfterMaxSeconds)));
+        }
+        _retryNotBefore = std::max(_retryNotBefore, engine::Time::RealtimeSinceStartup() + delay);
+        engine::Log::Warning("[GameEventSender] a batch of " + count + " events was not delivered (" +
+                             WhyNotDelivered(completion) + "); it is kept and sent again in " +
+                             std::to_string(static_cast<int>(std::ceil(delay))) + " s at the earliest");
+        _eventStorage->ReturnEvents(std::move(batch.events), batch.unsentIds);
+        ScheduleSendJob();
+        return;
+    }
+    }
+}
+
+} // namespace telemetry
