@@ -1,0 +1,955 @@
+// The render system: what one frame draws, gathered on the CPU into FrameData for a backend.
+//
+// [SECTION] Registry hooks and state
+// [SECTION] Static batches
+// [SECTION] Stream geometry helpers
+// [SECTION] World: meshes, decals, effects, 3D texts
+// [SECTION] UI
+// [SECTION] Frame, screenshot
+#include "engine/render/RenderSystem.h"
+
+#include "engine/base/Log.h"
+#include "engine/base/Time.h"
+#include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CullingGroup.h"
+#include "engine/render/DecalProjector.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderBackend_internal.h"
+#include "engine/render/RenderRegistry_internal.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/UiAtlas_internal.h"
+#include "engine/render/UiLayout.h"
+#include "engine/ui/UiElements.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wcast-align"
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Registry hooks and state
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+bool g_staticChanged = true;
+detail::ResourceDestroyedHook g_resourceHook = nullptr;
+
+constexpr float kWorldTextScale = 0.1f;
+
+} // namespace
+
+void detail::StaticBatchesChanged() {
+    g_staticChanged = true;
+}
+void detail::SetResourceDestroyedHook(ResourceDestroyedHook hook) {
+    g_resourceHook = hook;
+}
+void detail::NotifyResourceDestroyed(uint64_t id) {
+    if (g_resourceHook != nullptr) {
+        g_resourceHook(id);
+    }
+}
+
+namespace {
+
+struct StaticBatch {
+    const Material* key = nullptr;
+    int layer = 0;
+    std::shared_ptr<Material> material; // keeps the key alive
+    std::vector<MeshRenderer*> members;
+    std::vector<uint64_t> versions; // transform and mesh versions of each member when merged
+    Mesh mesh{"StaticBatch"};
+    Bounds bounds;
+};
+
+// An effect or text of the world, to be sorted before it is drawn.
+struct WorldItem {
+    enum Kind : uint8_t { Trail, Line, Particles, WorldText };
+    int layer;
+    int order;
+    float distance;
+    Kind kind;
+    void* object;
+};
+
+detail::Blend BlendOf(const Material& m) {
+    switch (m.Mode()) {
+    case RenderMode::Opaque:
+        return detail::Blend::Opaque;
+    case RenderMode::Transparent:
+        return detail::Blend::Alpha;
+    case RenderMode::Additive:
+        return detail::Blend::Additive;
+    }
+    return detail::Blend::Opaque;
+}
+
+bool InFrustum(const Camera::FrustumPlanes& planes, const Bounds& b) {
+    const float radius = glm::length(b.extents);
+    for (const Plane& p : planes) {
+        if (p.GetDistanceToPoint(b.center) < -radius) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Color Tint(const Color& a, const Color& b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+} // namespace
+
+struct RenderSystem::Impl {
+    std::unique_ptr<detail::RenderBackend> backend = std::make_unique<detail::NullBackend>();
+    std::vector<std::unique_ptr<StaticBatch>> batches;
+    detail::FrameData frame;
+    std::shared_ptr<Texture> atlas;
+    Font font;
+    bool fontTried = false;
+    std::vector<GlyphQuad> glyphs;
+    std::vector<Vector3> points;
+    std::vector<WorldItem> items;
+    std::vector<std::pair<int, Canvas*>> canvases;
+    std::vector<Text*> worldTexts;
+    std::vector<std::string> unknownSprites; // logged once each
+    std::vector<MeshRenderer*> staticScratch;
+    Camera::FrustumPlanes planes;
+    Vector3 cameraPosition{0.f};
+    Vector3 cameraForward{0.f, 0.f, 1.f};
+    Vector3 cameraRight{1.f, 0.f, 0.f};
+    Vector3 cameraUp{0.f, 1.f, 0.f};
+    bool cameraOrthographic = false;
+    uint32_t cullingMask = 0xFFFFFFFFu;
+    RenderStats stats;
+
+    void EnsureAtlas();
+    // Static batches
+    void RebuildBatches();
+    bool BatchesStale();
+    void Merge(StaticBatch& batch);
+    // Stream helpers
+    void Run(std::vector<detail::StreamDraw>& list, const Texture* texture, detail::Blend blend,
+             bool depthTest, bool offset, uint32_t indexCount);
+    uint32_t Vertex(const Vector3& p, const Vector2& uv, uint32_t rgba);
+    void Quad(std::vector<detail::StreamDraw>& list, const Texture* tex, detail::Blend blend, bool depth,
+              const Vector3 (&corners)[4], const Vector2 (&uv)[4], uint32_t rgba, bool offset = false);
+    // World
+    void GatherCamera(Camera* camera);
+    void GatherMeshes();
+    void GatherDecals();
+    void GatherEffects();
+    void Ribbon(const Renderer& r, const std::vector<Vector3>& points, float startWidth, float endWidth,
+                const Color& startColor, const Color& endColor, bool loop);
+    void Particles(ParticleSystem& ps);
+    void WorldTextDraw(Text& text);
+    bool Visible(const GameObject& go, const Bounds& b) const;
+    // UI
+    void FindCanvasesAndTexts();
+    void UiTree(GameObject& go, const UiFrame& frame, float alpha);
+    void UiImage(const Image& image, const UiFrame& frame, float alpha);
+    void UiText(const Text& text, const UiFrame& frame, float alpha);
+    void UiQuad(const UiFrame& f, Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi, uint32_t rgba);
+    const detail::SpriteInfo& Sprite(const std::string& name);
+    GameObject* RaycastTree(GameObject& go, const UiFrame& frame, const Vector2& point);
+};
+
+RenderSystem& RenderSystem::Instance() {
+    static RenderSystem system;
+    return system;
+}
+
+RenderSystem::RenderSystem() : _impl(std::make_unique<Impl>()) {}
+RenderSystem::~RenderSystem() = default;
+
+void RenderSystem::Impl::EnsureAtlas() {
+    if (atlas) {
+        return;
+    }
+    atlas = detail::MakeShapeAtlas();
+    if (!fontTried) {
+        fontTried = true;
+        font.Load(Font::kDefaultPath, atlas, 0, detail::kFontRows);
+    }
+}
+
+Font& RenderSystem::DefaultFont() {
+    _impl->EnsureAtlas();
+    return _impl->font;
+}
+
+bool RenderSystem::SpriteUV(std::string_view name, Vector2& uvMin, Vector2& uvMax) const {
+    const detail::SpriteInfo* s = detail::FindSprite(name);
+    if (s == nullptr) {
+        return false;
+    }
+    uvMin = s->uvMin;
+    uvMax = s->uvMax;
+    return true;
+}
+
+bool RenderSystem::IsHeadless() const {
+    return _impl->backend->IsNull();
+}
+
+bool RenderSystem::UseGl() {
+    detail::RenderBackend* gl = detail::CreateGlBackend();
+    if (gl == nullptr) {
+        return false;
+    }
+    _impl->backend.reset(gl);
+    return true;
+}
+
+void RenderSystem::UseNull() {
+    _impl->backend = std::make_unique<detail::NullBackend>();
+}
+
+void RenderSystem::InvalidateStaticBatches() {
+    _impl->batches.clear();
+    g_staticChanged = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Static batches
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+bool Batchable(const MeshRenderer& r) {
+    return r.IsStatic() && r.GetMesh() && r.GetMesh()->VertexCount() > 0 && r.SharedMaterials().size() == 1 &&
+           r.SharedMaterial() != nullptr;
+}
+uint64_t VersionOf(const MeshRenderer& r) {
+    return r.GetTransform().Version() * 1315423911ull ^ r.GetMesh()->Version();
+}
+} // namespace
+
+bool RenderSystem::Impl::BatchesStale() {
+    for (const auto& b : batches) {
+        for (size_t i = 0; i < b->members.size(); ++i) {
+            if (VersionOf(*b->members[i]) != b->versions[i] || b->members[i]->GetGameObject().Layer() != b->layer) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void RenderSystem::Impl::RebuildBatches() {
+    for (auto& b : batches) {
+        b->members.clear();
+    }
+    for (MeshRenderer* r : detail::Registered<MeshRenderer>()) {
+        if (!Batchable(*r)) {
+            continue;
+        }
+        const Material* key = r->SharedMaterial().get();
+        const int layer = r->GetGameObject().Layer();
+        auto it = std::find_if(batches.begin(), batches.end(),
+                               [&](const auto& b) { return b->key == key && b->layer == layer; });
+        if (it == batches.end()) {
+            auto made = std::make_unique<StaticBatch>();
+            made->key = key;
+            made->layer = layer;
+            batches.push_back(std::move(made));
+            it = batches.end() - 1;
+        }
+        (*it)->material = r->SharedMaterial();
+        (*it)->members.push_back(r);
+    }
+    std::erase_if(batches, [](const auto& b) { return b->members.empty(); });
+    for (auto& b : batches) {
+        Merge(*b);
+    }
+}
+
+void RenderSystem::Impl::Merge(StaticBatch& b) {
+    std::vector<Vector3> positions, normals;
+    std::vector<Color> colors;
+    std::vector<Vector2> uvs;
+    std::vector<uint32_t> indices;
+    b.versions.clear();
+    for (MeshRenderer* r : b.members) {
+        const Mesh& m = *r->GetMesh();
+        const Matrix4 model = r->GetTransform().LocalToWorldMatrix();
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(model)));
+        const auto base = static_cast<uint32_t>(positions.size());
+        for (int i = 0; i < m.VertexCount(); ++i) {
+            const auto k = static_cast<size_t>(i);
+            positions.push_back(Vector3(model * Vector4(m.Vertices()[k], 1.f)));
+            normals.push_back(math::Normalized(normalMatrix * m.Normals()[k]));
+            colors.push_back(m.Colors()[k]);
+            uvs.push_back(m.UVs()[k]);
+        }
+        for (uint32_t i : m.Triangles()) {
+            indices.push_back(base + i);
+        }
+        b.versions.push_back(VersionOf(*r));
+    }
+    b.mesh.SetVertices(std::move(positions));
+    b.mesh.SetNormals(std::move(normals));
+    b.mesh.SetColors(std::move(colors));
+    b.mesh.SetUVs(std::move(uvs));
+    b.mesh.SetTriangles(std::move(indices));
+    b.bounds = b.mesh.GetBounds();
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Stream geometry helpers
+// ---------------------------------------------------------------------------------------------
+
+void RenderSystem::Impl::Run(std::vector<detail::StreamDraw>& list, const Texture* texture,
+                             detail::Blend blend, bool depthTest, bool offset, uint32_t indexCount) {
+    if (!list.empty()) {
+        detail::StreamDraw& last = list.back();
+        if (last.texture == texture && last.blend == blend && last.depthTest == depthTest &&
+            last.polygonOffset == offset &&
+            last.firstIndex + last.indexCount + indexCount == frame.indices.size()) {
+            last.indexCount += indexCount;
+            return;
+        }
+    }
+    detail::StreamDraw d;
+    d.texture = texture;
+    d.blend = blend;
+    d.depthTest = depthTest;
+    d.polygonOffset = offset;
+    d.firstIndex = static_cast<uint32_t>(frame.indices.size()) - indexCount;
+    d.indexCount = indexCount;
+    list.push_back(d);
+}
+
+uint32_t RenderSystem::Impl::Vertex(const Vector3& p, const Vector2& uv, uint32_t rgba) {
+    frame.vertices.push_back({p, uv, rgba});
+    return static_cast<uint32_t>(frame.vertices.size() - 1);
+}
+
+void RenderSystem::Impl::Quad(std::vector<detail::StreamDraw>& list, const Texture* tex, detail::Blend blend,
+                              bool depth, const Vector3 (&c)[4], const Vector2 (&uv)[4], uint32_t rgba,
+                              bool offset) {
+    const uint32_t v0 = Vertex(c[0], uv[0], rgba);
+    Vertex(c[1], uv[1], rgba);
+    Vertex(c[2], uv[2], rgba);
+    Vertex(c[3], uv[3], rgba);
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) {
+        frame.indices.push_back(v0 + i);
+    }
+    Run(list, tex, blend, depth, offset, 6);
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] World: meshes, decals, effects, 3D texts
+// ---------------------------------------------------------------------------------------------
+
+void RenderSystem::Impl::GatherCamera(Camera* camera) {
+    frame.hasCamera = camera != nullptr;
+    if (camera == nullptr) {
+        frame.clearColor = Color::Black();
+        return;
+    }
+    const Vector4 bg = camera->BackgroundColor();
+    frame.clearColor = {bg.x, bg.y, bg.z, bg.w};
+    frame.viewProjection = camera->ViewProjectionMatrix();
+    camera->CalculateFrustumPlanes(planes);
+    const Transform& t = camera->GetTransform();
+    cameraPosition = t.Position();
+    cameraForward = t.Forward();
+    cameraRight = t.Right();
+    cameraUp = t.Up();
+    cameraOrthographic = camera->Orthographic();
+    cullingMask = camera->CullingMask();
+
+    const auto& lights = detail::Registered<Light>();
+    if (!lights.empty()) {
+        const Light& l = *lights.front();
+        frame.lightDirection = l.GetTransform().Forward();
+        frame.lightColor = {l.color.r * l.intensity, l.color.g * l.intensity, l.color.b * l.intensity, 1.f};
+    } else {
+        frame.lightDirection = math::Normalized(Vector3(-0.35f, -0.85f, 0.4f));
+        frame.lightColor = {0.75f, 0.75f, 0.72f, 1.f};
+    }
+    frame.ambient = RenderSettings::AmbientLight();
+}
+
+bool RenderSystem::Impl::Visible(const GameObject& go, const Bounds& b) const {
+    return (cullingMask & (1u << static_cast<uint32_t>(go.Layer()))) != 0 && InFrustum(planes, b);
+}
+
+void RenderSystem::Impl::GatherMeshes() {
+    for (const auto& b : batches) {
+        if ((cullingMask & (1u << static_cast<uint32_t>(b->layer))) == 0 || !InFrustum(planes, b->bounds)) {
+            continue;
+        }
+        const Material& m = *b->material;
+        detail::MeshDraw d;
+        d.mesh = &b->mesh;
+        d.indexCount = static_cast<int>(b->mesh.Triangles().size());
+        d.color = m.GetColor();
+        d.texture = m.GetTexture(Material::kMainTex).get();
+        d.blend = BlendOf(m);
+        d.lit = m.Lit();
+        (d.blend == detail::Blend::Opaque ? frame.opaque : frame.transparent).push_back(d);
+        ++stats.staticBatches;
+        stats.staticRenderersBatched += static_cast<int>(b->members.size());
+        for (MeshRenderer* r : b->members) {
+            r->SetVisible(true);
+        }
+    }
+    const size_t firstTransparent = frame.transparent.size();
+    for (MeshRenderer* r : detail::Registered<MeshRenderer>()) {
+        if (Batchable(*r)) {
+            continue;
+        }
+        r->SetVisible(false);
+        const auto& mesh = r->GetMesh();
+        if (!mesh || mesh->VertexCount() == 0 || r->SharedMaterials().empty()) {
+            continue;
+        }
+        if (!Visible(r->GetGameObject(), r->WorldBounds())) {
+            continue;
+        }
+        r->SetVisible(true);
+        ++stats.meshRenderersDrawn;
+        const Matrix4 model = r->GetTransform().LocalToWorldMatrix();
+        const auto& subs = mesh->SubMeshes();
+        for (size_t s = 0; s < subs.size(); ++s) {
+            const auto& mat = r->SharedMaterials()[std::min(s, r->SharedMaterials().size() - 1)];
+            if (!mat) {
+                continue;
+            }
+            detail::MeshDraw d;
+            d.mesh = mesh.get();
+            d.indexStart = subs[s].indexStart;
+            d.indexCount = subs[s].indexCount;
+            d.model = model;
+            d.color = mat->GetColor();
+            d.texture = mat->GetTexture(Material::kMainTex).get();
+            d.blend = BlendOf(*mat);
+            d.lit = mat->Lit();
+            (d.blend == detail::Blend::Opaque ? frame.opaque : frame.transparent).push_back(d);
+        }
+    }
+    // Blended meshes back to front.
+    const Vector3 eye = cameraPosition;
+    std::sort(frame.transparent.begin() + static_cast<ptrdiff_t>(firstTransparent), frame.transparent.end(),
+              [&](const detail::MeshDraw& a, const detail::MeshDraw& b) {
+                  return glm::length(Vector3(a.model[3]) - eye) > glm::length(Vector3(b.model[3]) - eye);
+              });
+}
+
+void RenderSystem::Impl::GatherDecals() {
+    for (DecalProjector* d : detail::Registered<DecalProjector>()) {
+        if (!Visible(d->GetGameObject(), d->WorldBounds())) {
+            d->SetVisible(false);
+            continue;
+        }
+        d->SetVisible(true);
+        const Material* m = d->SharedMaterial().get();
+        const Texture* tex = nullptr;
+        Vector2 uvLo = detail::SoftCircleSprite().uvMin, uvHi = detail::SoftCircleSprite().uvMax;
+        if (m != nullptr) {
+            tex = m->GetTexture(DecalProjector::kShadowTex).get();
+            tex = tex != nullptr ? tex : m->GetTexture(Material::kMainTex).get();
+        }
+        if (tex != nullptr) {
+            uvLo = {0.f, 0.f};
+            uvHi = {1.f, 1.f};
+        } else {
+            tex = atlas.get();
+        }
+        const Transform& t = d->GetTransform();
+        const Vector3 s = t.LossyScale();
+        const Vector3 right = t.Right() * (d->orthographicSize * d->aspectRatio * s.x);
+        const Vector3 up = t.Up() * (d->orthographicSize * s.y);
+        const Vector3 c = t.Position();
+        const Color color = m != nullptr ? m->GetColor() : Color::Black().WithAlpha(0.5f);
+        const Vector3 corners[4] = {c - right - up, c + right - up, c + right + up, c - right + up};
+        const Vector2 uv[4] = {{uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}, {uvLo.x, uvLo.y}};
+        Quad(frame.world, tex,
+             m != nullptr
+                 ? (BlendOf(*m) == detail::Blend::Additive ? detail::Blend::Additive : detail::Blend::Alpha)
+                 : detail::Blend::Alpha,
+             true, corners, uv, detail::PackColor(color), true);
+    }
+}
+
+void RenderSystem::Impl::Ribbon(const Renderer& r, const std::vector<Vector3>& pts, float startWidth,
+                                float endWidth, const Color& startColor, const Color& endColor, bool loop) {
+    const size_t n = pts.size();
+    if (n < 2) {
+        return;
+    }
+    const Material* m = r.SharedMaterial().get();
+    const Texture* tex = m != nullptr ? m->GetTexture(Material::kMainTex).get() : nullptr;
+    const Color tint = m != nullptr ? m->GetColor() : Color::White();
+    const detail::Blend blend =
+        m != nullptr && m->Mode() == RenderMode::Additive ? detail::Blend::Additive : detail::Blend::Alpha;
+    const Vector2 white = (detail::PlainSprite().uvMin + detail::PlainSprite().uvMax) * 0.5f;
+    const size_t count = loop ? n + 1 : n;
+    uint32_t previous = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const Vector3& p = pts[i % n];
+        const Vector3& before = pts[i == 0 ? (loop ? n - 1 : 0) : (i - 1) % n];
+        const Vector3& after = pts[i + 1 < count ? (i + 1) % n : (loop ? 1 % n : n - 1)];
+        const Vector3 along = after - before;
+        const Vector3 toEye = cameraOrthographic ? -cameraForward : cameraPosition - p;
+        Vector3 side = math::Normalized(glm::cross(along, toEye));
+        const float t = static_cast<float>(i) / static_cast<float>(count - 1);
+        side *= math::LerpUnclamped(startWidth, endWidth, t) * 0.5f;
+        const uint32_t rgba = detail::PackColor(Tint(LerpColor(startColor, endColor, t), tint));
+        const Vector2 uvA = tex != nullptr ? Vector2(t, 0.f) : white;
+        const Vector2 uvB = tex != nullptr ? Vector2(t, 1.f) : white;
+        const uint32_t a = Vertex(p - side, uvA, rgba);
+        Vertex(p + side, uvB, rgba);
+        if (i > 0) {
+            for (uint32_t k : {previous, previous + 1, a + 1, previous, a + 1, a}) {
+                frame.indices.push_back(k);
+            }
+            Run(frame.world, tex != nullptr ? tex : atlas.get(), blend, true, false, 6);
+        }
+        previous = a;
+    }
+}
+
+void RenderSystem::Impl::Particles(ParticleSystem& ps) {
+    const Material* m = ps.SharedMaterial().get();
+    const Texture* tex = m != nullptr ? m->GetTexture(Material::kMainTex).get() : nullptr;
+    const Color tint = m != nullptr ? m->GetColor() : Color::White();
+    Vector2 uvLo = detail::SoftCircleSprite().uvMin, uvHi = detail::SoftCircleSprite().uvMax;
+    if (tex != nullptr) {
+        uvLo = {0.f, 0.f};
+        uvHi = {1.f, 1.f};
+    }
+    const detail::Blend blend =
+        m != nullptr && m->Mode() == RenderMode::Additive ? detail::Blend::Additive : detail::Blend::Alpha;
+    const Vector2 uv[4] = {{uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}, {uvLo.x, uvLo.y}};
+    const Texture* drawTex = tex != nullptr ? tex : atlas.get();
+    for (const Particle& p : ps.LiveParticles()) {
+        const float half = ps.CurrentSize(p) * 0.5f;
+        if (half <= 0.f) {
+            continue;
+        }
+        const Vector3 c = ps.WorldPosition(p);
+        const Vector3 r = cameraRight * half, u = cameraUp * half;
+        const Vector3 corners[4] = {c - r - u, c + r - u, c + r + u, c - r + u};
+        Quad(frame.world, drawTex, blend, true, corners, uv,
+             detail::PackColor(Tint(ps.CurrentColor(p), tint)));
+        ++stats.particlesDrawn;
+    }
+}
+
+void RenderSystem::Impl::WorldTextDraw(Text& text) {
+    if (!font.IsLoaded() || text.text.empty() || text.color.a <= 0.f) {
+        return;
+    }
+    glyphs.clear();
+    const float height = font.Layout(text.text, text.fontSize, static_cast<int>(text.alignment), 0.f, glyphs);
+    const Matrix4 model = text.GetTransform().LocalToWorldMatrix();
+    const uint32_t rgba = detail::PackColor(text.color);
+    const float lift = height * 0.5f; // the block is centred on the object
+    for (const GlyphQuad& g : glyphs) {
+        const auto at = [&](float x, float y) {
+            return Vector3(model * Vector4(x * kWorldTextScale, (y + lift) * kWorldTextScale, 0.f, 1.f));
+        };
+        const Vector3 corners[4] = {at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y),
+                                    at(g.min.x, g.max.y)};
+        const Vector2 uv[4] = {
+            {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
+        Quad(frame.world, atlas.get(), detail::Blend::Alpha, true, corners, uv, rgba);
+    }
+    ++stats.textsDrawn;
+}
+
+void RenderSystem::Impl::GatherEffects() {
+    items.clear();
+    const auto distance = [&](const Vector3& p) { return glm::length(p - cameraPosition); };
+    const auto add = [&](Renderer& r, WorldItem::Kind kind) {
+        const Bounds b = r.WorldBounds();
+        const bool visible = Visible(r.GetGameObject(), b);
+        r.SetVisible(visible);
+        if (visible) {
+            items.push_back({RenderSettings::SortingLayerIndex(r.SortingLayerName()), r.SortingOrder(),
+                             distance(b.center), kind, &r});
+        }
+    };
+    for (TrailRenderer* t : detail::Registered<TrailRenderer>()) {
+        if (t->PositionCount() > 0) {
+            add(*t, WorldItem::Trail);
+        }
+    }
+    for (LineRenderer* l : detail::Registered<LineRenderer>()) {
+        if (l->PositionCount() > 1) {
+            add(*l, WorldItem::Line);
+        }
+    }
+    for (ParticleSystem* p : detail::Registered<ParticleSystem>()) {
+        if (p->ParticleCount() > 0) {
+            add(*p, WorldItem::Particles);
+        }
+    }
+    for (Text* t : worldTexts) {
+        const Vector3 p = t->GetTransform().Position();
+        if ((cullingMask & (1u << static_cast<uint32_t>(t->GetGameObject().Layer()))) != 0) {
+            items.push_back(
+                {RenderSettings::SortingLayerIndex("Default"), 0, distance(p), WorldItem::WorldText, t});
+        }
+    }
+    // Layer, order in layer, then the farthest first.
+    std::sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
+        if (a.layer != b.layer) {
+            return a.layer < b.layer;
+        }
+        if (a.order != b.order) {
+            return a.order < b.order;
+        }
+        return a.distance > b.distance;
+    });
+    for (const WorldItem& item : items) {
+        switch (item.kind) {
+        case WorldItem::Trail: {
+            auto& t = *static_cast<TrailRenderer*>(item.object);
+            points.clear();
+            for (int i = 0; i < t.PositionCount(); ++i) {
+                points.push_back(t.GetPosition(i));
+            }
+            const Vector3 head = t.GetTransform().Position();
+            if (t.emitting && glm::length(head - points.back()) > 1e-5f) {
+                points.push_back(head);
+            }
+            // The points run oldest first; the ribbon's start is at the object.
+            std::reverse(points.begin(), points.end());
+            Ribbon(t, points, t.startWidth, t.endWidth, t.startColor, t.endColor, false);
+            break;
+        }
+        case WorldItem::Line: {
+            auto& l = *static_cast<LineRenderer*>(item.object);
+            l.WorldPositions(points);
+            Ribbon(l, points, l.startWidth, l.endWidth, l.startColor, l.endColor, l.loop);
+            break;
+        }
+        case WorldItem::Particles:
+            Particles(*static_cast<ParticleSystem*>(item.object));
+            break;
+        case WorldItem::WorldText:
+            WorldTextDraw(*static_cast<Text*>(item.object));
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] UI
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+bool UnderCanvas(const GameObject& go) {
+    for (const Transform* t = go.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
+        if (t->GetGameObject().GetComponent<Canvas>() != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void RenderSystem::Impl::FindCanvasesAndTexts() {
+    canvases.clear();
+    worldTexts.clear();
+    for (int s = 0; s < SceneManager::SceneCount(); ++s) {
+        for (const auto& o : SceneManager::GetSceneAt(s).Objects()) {
+            if (!o->ActiveInHierarchy()) {
+                continue;
+            }
+            for (const auto& c : o->Components()) {
+                if (!c->Enabled() || c->IsDestroyed()) {
+                    continue;
+                }
+                if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
+                    if (!UnderCanvas(*o)) {
+                        canvases.emplace_back(canvas->sortingOrder, canvas);
+                    }
+                } else if (auto* text = dynamic_cast<Text*>(c.get())) {
+                    if (o->GetComponent<Canvas>() == nullptr && !UnderCanvas(*o)) {
+                        worldTexts.push_back(text);
+                    }
+                }
+            }
+        }
+    }
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+const detail::SpriteInfo& RenderSystem::Impl::Sprite(const std::string& name) {
+    if (const detail::SpriteInfo* s = detail::FindSprite(name)) {
+        return *s;
+    }
+    if (std::find(unknownSprites.begin(), unknownSprites.end(), name) == unknownSprites.end()) {
+        unknownSprites.push_back(name);
+        Log::Warning("[Render] unknown sprite \"" + name + "\": drawn plain");
+    }
+    return detail::PlainSprite();
+}
+
+void RenderSystem::Impl::UiQuad(const UiFrame& f, Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi,
+                                uint32_t rgba) {
+    const auto at = [&](float x, float y) { return Vector3(f.ToScreen({x, y}), 0.f); };
+    const Vector3 corners[4] = {at(lo.x, lo.y), at(hi.x, lo.y), at(hi.x, hi.y), at(lo.x, hi.y)};
+    // uvLo is the top left of the picture, uvHi its bottom right (atlas rows run down).
+    const Vector2 uv[4] = {{uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}, {uvLo.x, uvLo.y}};
+    Quad(frame.ui, atlas.get(), detail::Blend::Alpha, false, corners, uv, rgba);
+}
+
+void RenderSystem::Impl::UiImage(const Image& image, const UiFrame& f, float alpha) {
+    const Color c = image.color.WithAlpha(image.color.a * alpha);
+    const float fill = math::Clamp01(image.fillAmount);
+    if (c.a <= 0.f || fill <= 0.f || f.rect.width <= 0.f || f.rect.height <= 0.f) {
+        return;
+    }
+    ++stats.uiElementsDrawn;
+    const uint32_t rgba = detail::PackColor(c);
+    const detail::SpriteInfo& s = Sprite(image.sprite.name);
+    const Rect& r = f.rect;
+
+    if (image.fillMethod == FillMethod::Radial360 && fill < 1.f) {
+        // A fan from the centre, clockwise from the top, through the rectangle's corners.
+        const Vector2 centre = r.Center();
+        const Vector2 half(r.width * 0.5f, r.height * 0.5f);
+        const auto edge = [&](float a) {
+            const Vector2 d(std::sin(a), std::cos(a));
+            const float tx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : 1e30f;
+            const float ty = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : 1e30f;
+            return centre + d * std::min(tx, ty);
+        };
+        const auto uvAt = [&](const Vector2& p) {
+            const float u = (p.x - r.x) / r.width, v = (p.y - r.y) / r.height;
+            return Vector2(s.uvMin.x + (s.uvMax.x - s.uvMin.x) * u, s.uvMax.y + (s.uvMin.y - s.uvMax.y) * v);
+        };
+        const float corner = std::atan2(half.x, half.y);
+        const float pi = std::numbers::pi_v<float>;
+        const float stops[4] = {corner, pi - corner, pi + corner, 2.f * pi - corner};
+        const float end = fill * 2.f * pi;
+        const uint32_t centreIndex = Vertex(Vector3(f.ToScreen(centre), 0.f), uvAt(centre), rgba);
+        float a = 0.f;
+        Vector2 p = edge(0.f);
+        uint32_t previous = Vertex(Vector3(f.ToScreen(p), 0.f), uvAt(p), rgba);
+        for (int k = 0; k <= 4 && a < end; ++k) {
+            a = k < 4 ? std::min(stops[k], end) : end;
+            p = edge(a);
+            const uint32_t next = Vertex(Vector3(f.ToScreen(p), 0.f), uvAt(p), rgba);
+            for (uint32_t i : {centreIndex, previous, next}) {
+                frame.indices.push_back(i);
+            }
+            Run(frame.ui, atlas.get(), detail::Blend::Alpha, false, false, 3);
+            previous = next;
+        }
+        return;
+    }
+
+    // Horizontal fills keep the left part, vertical ones the bottom part.
+    Rect clip = r;
+    if (image.fillMethod == FillMethod::Horizontal) {
+        clip.width *= fill;
+    } else if (image.fillMethod == FillMethod::Vertical) {
+        clip.height *= fill;
+    }
+    // A sliced sprite keeps its corners at the border size (scaled down when the rectangle is
+    // smaller than two corners).
+    const float atlasSize = static_cast<float>(detail::kAtlasSize);
+    float bx = 0.f, by = 0.f;
+    if (s.border > 0.f) {
+        bx = std::min(s.border, r.width * 0.5f);
+        by = std::min(s.border, r.height * 0.5f);
+    }
+    const float xs[4] = {r.x, r.x + bx, r.x + r.width - bx, r.x + r.width};
+    const float ys[4] = {r.y, r.y + by, r.y + r.height - by, r.y + r.height};
+    const float bu = s.border / atlasSize;
+    const float us[4] = {s.uvMin.x, s.uvMin.x + bu, s.uvMax.x - bu, s.uvMax.x};
+    const float vs[4] = {s.uvMax.y, s.uvMax.y - bu, s.uvMin.y + bu, s.uvMin.y}; // bottom to top
+    const int cells = s.border > 0.f ? 3 : 1;
+    for (int j = 0; j < cells; ++j) {
+        for (int i = 0; i < cells; ++i) {
+            const int i0 = cells == 1 ? 0 : i, i1 = cells == 1 ? 3 : i + 1;
+            const int j0 = cells == 1 ? 0 : j, j1 = cells == 1 ? 3 : j + 1;
+            Vector2 lo(xs[i0], ys[j0]), hi(xs[i1], ys[j1]);
+            if (hi.x - lo.x <= 0.f || hi.y - lo.y <= 0.f) {
+                continue;
+            }
+            Vector2 uvLo(us[i0], vs[j1]), uvHi(us[i1], vs[j0]);
+            // Clip to the fill, moving the texture coordinates in proportion.
+            const float cx = clip.x + clip.width, cy = clip.y + clip.height;
+            if (lo.x >= cx || lo.y >= cy) {
+                continue;
+            }
+            if (hi.x > cx) {
+                uvHi.x = uvLo.x + (uvHi.x - uvLo.x) * (cx - lo.x) / (hi.x - lo.x);
+                hi.x = cx;
+            }
+            if (hi.y > cy) {
+                uvLo.y = uvHi.y + (uvLo.y - uvHi.y) * (cy - lo.y) / (hi.y - lo.y);
+                hi.y = cy;
+            }
+            UiQuad(f, lo, hi, uvLo, uvHi, rgba);
+        }
+    }
+}
+
+void RenderSystem::Impl::UiText(const Text& text, const UiFrame& f, float alpha) {
+    const Color c = text.color.WithAlpha(text.color.a * alpha);
+    if (!font.IsLoaded() || text.text.empty() || c.a <= 0.f) {
+        return;
+    }
+    ++stats.textsDrawn;
+    glyphs.clear();
+    const Rect& r = f.rect;
+    const float height =
+        font.Layout(text.text, text.fontSize, static_cast<int>(text.alignment), r.width, glyphs);
+    // Lines are centred vertically in the rectangle.
+    const Vector2 origin(r.x, r.y + (r.height + height) * 0.5f);
+    const uint32_t rgba = detail::PackColor(c);
+    for (const GlyphQuad& g : glyphs) {
+        UiQuad(f, origin + g.min, origin + g.max, g.uvMin, g.uvMax, rgba);
+    }
+}
+
+void RenderSystem::Impl::UiTree(GameObject& go, const UiFrame& f, float alpha) {
+    if (const auto* group = go.GetComponent<CanvasGroup>(); group != nullptr && group->Enabled()) {
+        alpha *= math::Clamp01(group->alpha);
+    }
+    if (alpha <= 0.f) {
+        return;
+    }
+    if (const auto* image = go.GetComponent<Image>(); image != nullptr && image->Enabled()) {
+        UiImage(*image, f, alpha);
+    }
+    if (const auto* text = go.GetComponent<Text>(); text != nullptr && text->Enabled()) {
+        UiText(*text, f, alpha);
+    }
+    for (Transform* child : go.GetTransform().Children()) {
+        GameObject& c = child->GetGameObject();
+        if (c.ActiveSelf() && !c.IsDestroyed()) {
+            UiTree(c, RectTransformUtility::ChildFrame(f, c), alpha);
+        }
+    }
+}
+
+GameObject* RenderSystem::Impl::RaycastTree(GameObject& go, const UiFrame& f, const Vector2& point) {
+    if (const auto* group = go.GetComponent<CanvasGroup>();
+        group != nullptr && group->Enabled() && !group->blocksRaycasts) {
+        return nullptr;
+    }
+    GameObject* hit = nullptr;
+    if (const auto* image = go.GetComponent<Image>();
+        image != nullptr && image->Enabled() && image->raycastTarget) {
+        if (std::fabs(glm::determinant(f.toScreen)) > 1e-12f) {
+            const glm::vec3 local = glm::inverse(f.toScreen) * glm::vec3(point, 1.f);
+            if (f.rect.Contains({local.x, local.y})) {
+                hit = &go;
+            }
+        }
+    }
+    for (Transform* child : go.GetTransform().Children()) {
+        GameObject& c = child->GetGameObject();
+        if (c.ActiveSelf() && !c.IsDestroyed()) {
+            if (GameObject* h = RaycastTree(c, RectTransformUtility::ChildFrame(f, c), point)) {
+                hit = h; // later siblings draw on top
+            }
+        }
+    }
+    return hit;
+}
+
+GameObject* RenderSystem::RaycastUI(const Vector2& screenPoint) {
+    _impl->FindCanvasesAndTexts();
+    GameObject* hit = nullptr;
+    for (const auto& [order, canvas] : _impl->canvases) {
+        GameObject& root = canvas->GetGameObject();
+        if (GameObject* h =
+                _impl->RaycastTree(root, RectTransformUtility::CanvasFrame(*canvas), screenPoint)) {
+            hit = h;
+        }
+    }
+    return hit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// [SECTION] Frame, screenshot
+// ---------------------------------------------------------------------------------------------
+
+int RenderSystem::Draw() {
+    Impl& s = *_impl;
+    s.EnsureAtlas();
+    s.stats = RenderStats{};
+    if (g_staticChanged || s.BatchesStale()) {
+        g_staticChanged = false;
+        s.RebuildBatches();
+    }
+    s.frame.Clear();
+    s.frame.width = Camera::ScreenWidth();
+    s.frame.height = Camera::ScreenHeight();
+    s.frame.uiProjection = glm::orthoLH_NO(0.f, static_cast<float>(s.frame.width), 0.f,
+                                           static_cast<float>(s.frame.height), -1.f, 1.f);
+    s.FindCanvasesAndTexts();
+    Camera* camera = Camera::Main();
+    s.GatherCamera(camera);
+    if (camera != nullptr) {
+        s.GatherMeshes();
+        s.GatherDecals();
+        s.GatherEffects();
+    }
+    for (const auto& [order, canvas] : s.canvases) {
+        s.UiTree(canvas->GetGameObject(), RectTransformUtility::CanvasFrame(*canvas), 1.f);
+    }
+    s.stats.drawCalls = s.backend->Submit(s.frame);
+    _stats = s.stats;
+    return _stats.drawCalls;
+}
+
+void RenderSystem::RenderFrame() {
+    CullingGroup::UpdateAll();
+    const float dt = Time::DeltaTime();
+    for (ParticleSystem* p : detail::Registered<ParticleSystem>()) {
+        p->Simulate(dt);
+    }
+    for (TrailRenderer* t : detail::Registered<TrailRenderer>()) {
+        t->Step(dt);
+    }
+    Draw();
+}
+
+bool RenderSystem::Screenshot(const std::string& path) {
+    if (_impl->backend->IsNull()) {
+        Log::Error("[Render] Screenshot " + path + ": headless runs draw no pixels");
+        return false;
+    }
+    Draw();
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    if (!_impl->backend->ReadPixels(width, height, rgba)) {
+        Log::Error("[Render] Screenshot " + path + ": the frame could not be read back");
+        return false;
+    }
+    if (stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
+        Log::Error("[Render] Screenshot " + path + ": the file could not be written");
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,83 @@
+#pragma once
+// The renderer. Once per frame, in the frame loop's render phase, RenderFrame:
+//   1. updates the culling groups (CullingGroup::UpdateAll)
+//   2. steps particle systems and trails by the frame's scaled time
+//   3. gathers what the main camera sees: static batches, mesh renderers, decals, trails, lines,
+//      particles, 3D texts and sprites, then the UI of every canvas (by sorting order)
+//   4. hands it to the backend: OpenGL in a window, or the null backend headless, which draws
+//      nothing but counts the same draw calls.
+// A steady frame allocates nothing: every list is kept and reused.
+//
+// Texts outside any canvas are drawn in the world, in their object's XY plane facing -Z, with
+// 0.1 world units per unit of font size (times the object's scale).
+//
+// UI sprites are named shapes made at start: "" or "Square" (plain), "RoundedRect" (its corners
+// keep their size however the image is stretched), "Circle", "SoftCircle", "Ring", "Triangle",
+// "Star", "Heart", "Diamond", "Arrow", "Play", "Pause", "Check", "Cross", "Coin". An unknown name
+// is logged once and drawn plain. Radial fills start at the top and run clockwise.
+
+#include "engine/base/Math.h"
+#include "engine/render/Font.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class GameObject;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int staticBatches = 0;          // batches drawn
+    int staticRenderersBatched = 0; // renderers merged into them
+    int meshRenderersDrawn = 0;     // drawn one by one
+    int particlesDrawn = 0;
+    int uiElementsDrawn = 0;
+    int textsDrawn = 0;
+};
+
+class RenderSystem {
+public:
+    static RenderSystem& Instance();
+
+    // The frame loop's render phase (see above).
+    void RenderFrame();
+    // Gathers and draws the current state without stepping anything; returns the draw calls.
+    int Draw();
+
+    // Switches to the OpenGL backend; needs a current OpenGL 3.3 context (the window driver's).
+    // False (logged) when the shaders cannot be built: the null backend stays.
+    bool UseGl();
+    // Back to the null backend (before the context goes away).
+    void UseNull();
+    bool IsHeadless() const;
+
+    // Draws the current state and writes it as a PNG. Headless runs have no pixels: logged, false.
+    bool Screenshot(const std::string& path);
+
+    const RenderStats& Stats() const { return _stats; }
+    Font& DefaultFont();
+    // UV rectangle of a named UI sprite in the shared atlas; false for an unknown name.
+    bool SpriteUV(std::string_view name, Vector2& uvMin, Vector2& uvMax) const;
+
+    // The topmost UI element under a screen point that takes pointer hits (an Image or Text with
+    // raycastTarget, in a canvas group that blocks raycasts); nullptr when none.
+    GameObject* RaycastUI(const Vector2& screenPoint);
+
+    // Forgets the static batches (they are rebuilt at the next frame).
+    void InvalidateStaticBatches();
+
+    RenderSystem();
+    ~RenderSystem();
+    RenderSystem(const RenderSystem&) = delete;
+    RenderSystem& operator=(const RenderSystem&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+    RenderStats _stats;
+};
+
+} // namespace engine

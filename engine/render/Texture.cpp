@@ -1,0 +1,93 @@
+#include "engine/render/Texture.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/RenderBackend_internal.h"
+
+#include <stdexcept>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_FAILURE_USERMSG
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wcast-align"
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wshadow"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace engine {
+
+Texture::Texture(std::string name, int width, int height, const Color& fill)
+    : _name(std::move(name)), _width(width), _height(height), _id(detail::NewResourceId()) {
+    if (width < 1 || height < 1) {
+        throw std::invalid_argument("Texture: width and height must be at least 1");
+    }
+    _pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    const uint32_t packed = detail::PackColor(fill);
+    for (size_t i = 0; i < _pixels.size(); i += 4) {
+        for (size_t k = 0; k < 4; ++k) {
+            _pixels[i + k] = static_cast<uint8_t>(packed >> (8 * k));
+        }
+    }
+}
+
+Texture::~Texture() {
+    detail::NotifyResourceDestroyed(_id);
+}
+
+std::shared_ptr<Texture> Texture::Load(const std::string& path) {
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (data == nullptr) {
+        Log::Error("[Render] cannot load texture " + path + ": " + stbi_failure_reason());
+        return nullptr;
+    }
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    name = name.substr(0, name.find_last_of('.'));
+    auto texture = std::make_shared<Texture>(name, w, h);
+    texture->SetPixels(
+        std::vector<uint8_t>(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4));
+    stbi_image_free(data);
+    return texture;
+}
+
+void Texture::SetFiltered(bool filtered) {
+    _filtered = filtered;
+    ++_version;
+}
+
+void Texture::SetRepeat(bool repeat) {
+    _repeat = repeat;
+    ++_version;
+}
+
+void Texture::SetPixel(int x, int y, const Color& c) {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return;
+    }
+    const uint32_t packed = detail::PackColor(c);
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
+    for (size_t k = 0; k < 4; ++k) {
+        _pixels[i + k] = static_cast<uint8_t>(packed >> (8 * k));
+    }
+    ++_version;
+}
+
+Color Texture::GetPixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= _width || y >= _height) {
+        return Color::Clear();
+    }
+    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
+    return {_pixels[i] / 255.f, _pixels[i + 1] / 255.f, _pixels[i + 2] / 255.f, _pixels[i + 3] / 255.f};
+}
+
+void Texture::SetPixels(std::vector<uint8_t> rgba) {
+    if (rgba.size() != _pixels.size()) {
+        throw std::invalid_argument("Texture::SetPixels: the data must hold width x height x 4 bytes");
+    }
+    _pixels = std::move(rgba);
+    ++_version;
+}
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// An RGBA picture with 8 bits per channel, rows from the top. Textures are shared
+// (std::shared_ptr) between the materials that use them; a change of pixels reaches the GPU copy
+// at the next frame (Version counts changes).
+
+#include "engine/base/Color.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Texture {
+public:
+    // A texture of that size filled with one colour. Sizes below 1 are programmer errors
+    // (std::invalid_argument).
+    Texture(std::string name, int width, int height, const Color& fill = Color::White());
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Reads a PNG, JPEG or other stb_image format; a missing or unreadable file is logged and gives
+    // nullptr.
+    static std::shared_ptr<Texture> Load(const std::string& path);
+
+    const std::string& Name() const { return _name; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+    // Bilinear filtering (default) or nearest; repeat (default false: clamp to the edge).
+    bool Filtered() const { return _filtered; }
+    void SetFiltered(bool filtered);
+    bool Repeat() const { return _repeat; }
+    void SetRepeat(bool repeat);
+
+    // Out of range: ignored (set) / clear (get).
+    void SetPixel(int x, int y, const Color& c);
+    Color GetPixel(int x, int y) const;
+    // Width x height x 4 bytes; a wrong length is a programmer error (std::invalid_argument).
+    void SetPixels(std::vector<uint8_t> rgba);
+    const std::vector<uint8_t>& Pixels() const { return _pixels; }
+
+    uint64_t Version() const { return _version; }
+    uint64_t Id() const { return _id; }
+
+private:
+    std::string _name;
+    int _width;
+    int _height;
+    std::vector<uint8_t> _pixels;
+    bool _filtered = true;
+    bool _repeat = false;
+    uint64_t _version = 1;
+    uint64_t _id;
+};
+
+} // namespace engine

@@ -1,0 +1,217 @@
+#include "engine/render/UiAtlas_internal.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace engine::detail {
+
+namespace {
+
+using P = Vector2;
+constexpr float kPi = std::numbers::pi_v<float>;
+
+float SegmentDistance(P p, P a, P b) {
+    const P ab = b - a;
+    const float t = std::clamp(glm::dot(p - a, ab) / std::max(1e-12f, glm::dot(ab, ab)), 0.f, 1.f);
+    return glm::length(p - (a + ab * t));
+}
+
+// Signed distance to a closed polygon (negative inside), by crossings and the nearest edge.
+float PolygonDistance(P p, const std::vector<P>& poly) {
+    float d = 1e9f;
+    bool inside = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        d = std::min(d, SegmentDistance(p, poly[i], poly[j]));
+        if ((poly[i].y > p.y) != (poly[j].y > p.y) &&
+            p.x < (poly[j].x - poly[i].x) * (p.y - poly[i].y) / (poly[j].y - poly[i].y) + poly[i].x) {
+            inside = !inside;
+        }
+    }
+    return inside ? -d : d;
+}
+
+float RoundedBox(P p, P center, P half, float radius) {
+    const P q = glm::abs(p - center) - (half - P(radius));
+    return glm::length(glm::max(q, P(0.f))) + std::min(std::max(q.x, q.y), 0.f) - radius;
+}
+
+float Coverage(float signedDistance) {
+    return std::clamp(0.5f - signedDistance * kCellSize, 0.f, 1.f);
+}
+
+std::vector<P> StarPolygon() {
+    std::vector<P> s;
+    for (int i = 0; i < 10; ++i) {
+        const float a = kPi * 0.5f + static_cast<float>(i) * kPi / 5.f;
+        const float r = i % 2 == 0 ? 0.47f : 0.2f;
+        s.push_back(P(0.5f, 0.48f) + r * P(std::cos(a), std::sin(a)));
+    }
+    return s;
+}
+
+std::vector<P> HeartPolygon() {
+    std::vector<P> h;
+    for (int i = 0; i < 64; ++i) {
+        const float t = 2.f * kPi * static_cast<float>(i) / 64.f;
+        const float x = 16.f * std::pow(std::sin(t), 3.f);
+        const float y =
+            13.f * std::cos(t) - 5.f * std::cos(2.f * t) - 2.f * std::cos(3.f * t) - std::cos(4.f * t);
+        h.push_back(P(0.5f + x / 36.f, 0.53f + y / 36.f));
+    }
+    return h;
+}
+
+struct Shape {
+    const char* name;
+    float border;
+    float (*alpha)(P p); // p in 0..1, y up
+};
+
+const std::vector<P>& Star() {
+    static const std::vector<P> s = StarPolygon();
+    return s;
+}
+const std::vector<P>& Heart() {
+    static const std::vector<P> h = HeartPolygon();
+    return h;
+}
+
+constexpr float kRoundedBorder = 32.f;
+
+const std::array<Shape, 16> kShapes{{
+    {"Square", 0.f, [](P) { return 1.f; }},
+    {"Circle", 0.f, [](P p) { return Coverage(glm::length(p - P(0.5f)) - 0.47f); }},
+    {"SoftCircle", 0.f,
+     [](P p) {
+         const float t = std::clamp(1.f - glm::length(p - P(0.5f)) / 0.49f, 0.f, 1.f);
+         return t * t * (3.f - 2.f * t);
+     }},
+    {"Ring", 0.f, [](P p) { return Coverage(std::fabs(glm::length(p - P(0.5f)) - 0.39f) - 0.08f); }},
+    {"RoundedRect", kRoundedBorder,
+     [](P p) { return Coverage(RoundedBox(p, P(0.5f), P(0.5f - 1.f / kCellSize), 30.f / kCellSize)); }},
+    {"Triangle", 0.f,
+     [](P p) {
+         return Coverage(PolygonDistance(p, {{0.06f, 0.1f}, {0.94f, 0.1f}, {0.5f, 0.9f}}));
+     }},
+    {"Star", 0.f, [](P p) { return Coverage(PolygonDistance(p, Star())); }},
+    {"Heart", 0.f, [](P p) { return Coverage(PolygonDistance(p, Heart())); }},
+    {"Diamond", 0.f,
+     [](P p) {
+         return Coverage(PolygonDistance(p, {{0.5f, 0.04f}, {0.9f, 0.5f}, {0.5f, 0.96f}, {0.1f, 0.5f}}));
+     }},
+    {"Arrow", 0.f,
+     [](P p) {
+         return Coverage(PolygonDistance(p, {{0.08f, 0.38f},
+                                             {0.55f, 0.38f},
+                                             {0.55f, 0.18f},
+                                             {0.94f, 0.5f},
+                                             {0.55f, 0.82f},
+                                             {0.55f, 0.62f},
+                                             {0.08f, 0.62f}}));
+     }},
+    {"Play", 0.f,
+     [](P p) {
+         return Coverage(PolygonDistance(p, {{0.22f, 0.1f}, {0.88f, 0.5f}, {0.22f, 0.9f}}));
+     }},
+    {"Pause", 0.f,
+     [](P p) {
+         return Coverage(std::min(RoundedBox(p, P(0.32f, 0.5f), P(0.12f, 0.4f), 0.03f),
+                                  RoundedBox(p, P(0.68f, 0.5f), P(0.12f, 0.4f), 0.03f)));
+     }},
+    {"Check", 0.f,
+     [](P p) {
+         return Coverage(std::min(SegmentDistance(p, {0.14f, 0.52f}, {0.4f, 0.24f}),
+                                  SegmentDistance(p, {0.4f, 0.24f}, {0.88f, 0.8f})) -
+                         0.09f);
+     }},
+    {"Cross", 0.f,
+     [](P p) {
+         return Coverage(std::min(SegmentDistance(p, {0.18f, 0.18f}, {0.82f, 0.82f}),
+                                  SegmentDistance(p, {0.18f, 0.82f}, {0.82f, 0.18f})) -
+                         0.09f);
+     }},
+    {"Coin", 0.f,
+     [](P p) {
+         const float r = glm::length(p - P(0.5f));
+         const float disk = Coverage(r - 0.47f);
+         const float groove = Coverage(std::fabs(r - 0.34f) - 0.035f);
+         return disk * (1.f - 0.45f * groove);
+     }},
+    {"Lock", 0.f,
+     [](P p) {
+         const float body = RoundedBox(p, P(0.5f, 0.34f), P(0.32f, 0.24f), 0.05f);
+         const float shackle = std::fabs(glm::length((p - P(0.5f, 0.6f)) * P(1.f, 0.9f)) - 0.2f) - 0.06f;
+         return Coverage(std::min(body, p.y > 0.5f ? shackle : 1.f));
+     }},
+}};
+
+SpriteInfo Info(size_t cell) {
+    const float inset = 1.f; // keep bilinear filtering inside the cell
+    const float x = static_cast<float>((cell % 8) * kCellSize);
+    const float y = static_cast<float>(kFontRows + (cell / 8) * kCellSize);
+    const float size = static_cast<float>(kAtlasSize);
+    return {kShapes[cell].name,
+            {(x + inset) / size, (y + inset) / size},
+            {(x + kCellSize - inset) / size, (y + kCellSize - inset) / size},
+            kShapes[cell].border};
+}
+
+const std::array<SpriteInfo, kShapes.size()>& Infos() {
+    static const auto infos = [] {
+        std::array<SpriteInfo, kShapes.size()> a{};
+        for (size_t i = 0; i < kShapes.size(); ++i) {
+            a[i] = Info(i);
+        }
+        return a;
+    }();
+    return infos;
+}
+
+} // namespace
+
+std::shared_ptr<Texture> MakeShapeAtlas() {
+    auto atlas = std::make_shared<Texture>("UiAtlas", kAtlasSize, kAtlasSize, Color::Clear());
+    std::vector<uint8_t> pixels = atlas->Pixels();
+    for (size_t cell = 0; cell < kShapes.size(); ++cell) {
+        const int cx = static_cast<int>(cell % 8) * kCellSize;
+        const int cy = kFontRows + static_cast<int>(cell / 8) * kCellSize;
+        for (int row = 0; row < kCellSize; ++row) {
+            for (int col = 0; col < kCellSize; ++col) {
+                // Rows run down the atlas; shapes are drawn with y up.
+                const P p((static_cast<float>(col) + 0.5f) / kCellSize,
+                          1.f - (static_cast<float>(row) + 0.5f) / kCellSize);
+                const float a = kShapes[cell].alpha(p);
+                const size_t i =
+                    (static_cast<size_t>(cy + row) * kAtlasSize + static_cast<size_t>(cx + col)) * 4;
+                pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+                pixels[i + 3] = static_cast<uint8_t>(std::lround(std::clamp(a, 0.f, 1.f) * 255.f));
+            }
+        }
+    }
+    atlas->SetPixels(std::move(pixels));
+    return atlas;
+}
+
+const SpriteInfo* FindSprite(std::string_view name) {
+    if (name.empty() || name == "UISprite" || name == "Background") {
+        return &PlainSprite();
+    }
+    for (const SpriteInfo& s : Infos()) {
+        if (name == s.name) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+const SpriteInfo& PlainSprite() {
+    return Infos()[0];
+}
+const SpriteInfo& SoftCircleSprite() {
+    return Infos()[2];
+}
+
+} // namespace engine::detail

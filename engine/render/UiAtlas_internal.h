@@ -1,0 +1,31 @@
+#pragma once
+// Inside the renderer; callers keep out. The shared atlas of the UI and the world's effects: the
+// default font in rows 0..511, generated shapes in 128-pixel cells in rows 512..1023.
+
+#include "engine/base/Math.h"
+#include "engine/render/Texture.h"
+
+#include <memory>
+#include <string_view>
+
+namespace engine::detail {
+
+constexpr int kAtlasSize = 1024;
+constexpr int kFontRows = 512;
+constexpr int kCellSize = 128;
+
+struct SpriteInfo {
+    const char* name;
+    Vector2 uvMin; // top left
+    Vector2 uvMax; // bottom right
+    float border;  // of a sliced sprite, in atlas pixels (0: not sliced)
+};
+
+// Makes the atlas with every shape drawn in it (the font region left clear).
+std::shared_ptr<Texture> MakeShapeAtlas();
+// nullptr for an unknown name; "" names the plain sprite.
+const SpriteInfo* FindSprite(std::string_view name);
+const SpriteInfo& PlainSprite();
+const SpriteInfo& SoftCircleSprite();
+
+} // namespace engine::detail

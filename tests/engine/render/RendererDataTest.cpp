@@ -1,0 +1,234 @@
+// The renderer as data, on the null backend: materials, primitive meshes, static batching and
+// culling, as the draw-call count of a frame shows them.
+#include "RenderFixture.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace engine;
+
+namespace {
+
+// --- materials ---
+
+TEST(MaterialTest, NamedPropertiesAndCopies) {
+    auto mat = Material::Create("Paint", Color{1.f, 0.f, 0.f, 1.f});
+    EXPECT_EQ(mat->GetColor(), (Color{1.f, 0.f, 0.f, 1.f}));
+    EXPECT_TRUE(mat->HasColor("_Color"));
+    EXPECT_FALSE(mat->HasColor("_TintColor"));
+    EXPECT_EQ(mat->GetColor("_TintColor"), Color::Clear());
+    mat->SetColor("_TintColor", Color::Grey());
+    EXPECT_EQ(mat->GetColor("_TintColor"), Color::Grey());
+
+    auto tex = std::make_shared<Texture>("blob", 4, 4);
+    mat->SetTexture("_ShadowTex", tex);
+    EXPECT_EQ(mat->GetTexture("_ShadowTex"), tex);
+    EXPECT_EQ(mat->GetTexture("_MainTex"), nullptr);
+    EXPECT_EQ(mat->GetFloat("_Glow", 0.25f), 0.25f);
+    mat->SetFloat("_Glow", 2.f);
+    EXPECT_EQ(mat->GetFloat("_Glow"), 2.f);
+    EXPECT_TRUE(mat->HasProperty("_Glow"));
+
+    auto copy = mat->Clone();
+    EXPECT_EQ(copy->Name(), "Paint (Instance)");
+    copy->SetColor(Color::White());
+    EXPECT_EQ(mat->GetColor(), (Color{1.f, 0.f, 0.f, 1.f})) << "a copy changes alone";
+    EXPECT_EQ(copy->GetTexture("_ShadowTex"), tex) << "textures are shared, not copied";
+}
+
+class RendererTest : public test::RenderFixture {};
+
+TEST_F(RendererTest, OwnMaterialIsMadeOnceAndLeavesTheSharedOneAlone) {
+    auto shared = Material::Create("Shared", Color::White());
+    GameObject& a = CreatePrimitive(*scene, PrimitiveType::Cube, "A", shared);
+    GameObject& b = CreatePrimitive(*scene, PrimitiveType::Cube, "B", shared);
+    auto& ra = *a.GetComponent<MeshRenderer>();
+    Material& own = ra.GetMaterial();
+    own.SetColor(Color::Black());
+    EXPECT_EQ(&ra.GetMaterial(), &own) << "the copy is made once";
+    EXPECT_EQ(shared->GetColor(), Color::White());
+    EXPECT_EQ(b.GetComponent<MeshRenderer>()->SharedMaterial(), shared);
+    EXPECT_NE(ra.SharedMaterial(), shared);
+    ra.SetSharedMaterial(shared);
+    EXPECT_NE(&ra.GetMaterial(), &own) << "a new shared material means a new copy";
+}
+
+// --- primitives ---
+
+struct PrimitiveCase {
+    const char* name;
+    std::shared_ptr<Mesh> mesh;
+    Vector3 size;
+    int triangles; // -1: not checked
+};
+
+TEST(PrimitivesTest, BoundsFacesAndWinding) {
+    const std::vector<PrimitiveCase> cases = {
+        {"box", primitives::Box({2.f, 1.f, 3.f}), {2.f, 1.f, 3.f}, 12},
+        {"sphere", primitives::Sphere(0.5f, 12, 8), {1.f, 1.f, 1.f}, 12 * 6 * 2 + 24},
+        {"cylinder", primitives::Cylinder(0.5f, 2.f, 12), {1.f, 2.f, 1.f}, 12 * 4},
+        {"capsule", primitives::Capsule(0.5f, 2.f, 12, 3), {1.f, 2.f, 1.f}, -1},
+        {"cone", primitives::Cone(1.f, 2.f, 8), {2.f, 2.f, 2.f}, 16},
+        {"plane", primitives::Plane(10.f, 4.f, 3), {10.f, 0.f, 4.f}, 18},
+        {"wedge", primitives::Wedge({1.f, 2.f, 4.f}), {1.f, 2.f, 4.f}, 8},
+        {"quad", primitives::Quad(), {1.f, 1.f, 0.f}, 2},
+    };
+    for (const PrimitiveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mesh& m = *c.mesh;
+        const Bounds& b = m.GetBounds();
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(b.Size()[axis], c.size[axis], 1e-4f) << "axis " << axis;
+        }
+        if (c.triangles >= 0) {
+            EXPECT_EQ(m.TriangleCount(), c.triangles);
+        }
+        ASSERT_EQ(m.Vertices().size(), m.Normals().size());
+        // Flat faces; front faces wind clockwise from outside, so the face normal from the winding
+        // points out: no vertex of a convex shape lies in front of any face.
+        for (int t = 0; t < m.TriangleCount(); ++t) {
+            const auto i = static_cast<size_t>(3 * t);
+            const Vector3 a = m.Vertices()[m.Triangles()[i]];
+            const Vector3 bb = m.Vertices()[m.Triangles()[i + 1]];
+            const Vector3 cc = m.Vertices()[m.Triangles()[i + 2]];
+            const Vector3 n = glm::normalize(glm::cross(bb - a, cc - a));
+            EXPECT_GT(glm::dot(n, m.Normals()[m.Triangles()[i]]), 0.999f) << "triangle " << t;
+            float ahead = 0.f;
+            for (const Vector3& v : m.Vertices()) {
+                ahead = std::max(ahead, glm::dot(n, v - a));
+            }
+            EXPECT_LT(ahead, 1e-4f) << "triangle " << t << " faces inwards";
+        }
+    }
+    // Planes and quads face where they say.
+    EXPECT_GT(primitives::Plane()->Normals()[0].y, 0.99f);
+    EXPECT_LT(primitives::Quad()->Normals()[0].z, -0.99f);
+}
+
+TEST(MeshTest, RefusesBadIndicesAndSharedNormalsAverage) {
+    Mesh m;
+    m.SetVertices({{0.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}});
+    EXPECT_THROW(m.SetTriangles({0, 1, 3}), std::out_of_range);
+    EXPECT_THROW(m.SetTriangles({0, 1}), std::out_of_range);
+    EXPECT_THROW(m.SetColors({Color::White()}), std::invalid_argument);
+    const uint64_t before = m.Version();
+    m.SetTriangles({0, 1, 2});
+    EXPECT_GT(m.Version(), before);
+    m.RecalculateNormals();
+    EXPECT_NEAR(m.Normals()[0].z, -1.f, 1e-6f);
+    EXPECT_EQ(m.Colors()[2], Color::White());
+}
+
+// --- batching ---
+
+// A row of static boxes in front of the camera.
+void StaticBoxes(Scene& scene, int count, const std::vector<std::shared_ptr<Material>>& materials) {
+    for (int i = 0; i < count; ++i) {
+        GameObject& box = CreatePrimitive(scene, PrimitiveType::Cube, "Box",
+                                          materials[static_cast<size_t>(i) % materials.size()]);
+        box.GetTransform().SetPosition({static_cast<float>(i % 10) - 5.f, 0.f, static_cast<float>(i / 10)});
+        box.GetComponent<MeshRenderer>()->SetStatic(true);
+    }
+}
+
+TEST_F(RendererTest, StaticRenderersSharingAMaterialDrawAsOneBatch) {
+    auto red = Material::Create("Red", {1.f, 0.f, 0.f, 1.f});
+    auto blue = Material::Create("Blue", {0.f, 0.f, 1.f, 1.f});
+    StaticBoxes(*scene, 300, {red, blue});
+    GameObject& moving = CreatePrimitive(*scene, PrimitiveType::Sphere, "Ball", red);
+    CreatePrimitive(*scene, PrimitiveType::Capsule, "Racer", blue);
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatches, 2);
+    EXPECT_EQ(Stats().staticRenderersBatched, 300);
+    EXPECT_EQ(Stats().meshRenderersDrawn, 2);
+    EXPECT_EQ(Stats().drawCalls, 4);
+
+    // Another layer, and a renderer's own material, each make a batch of their own.
+    GameObject& odd = *scene->Find("Box");
+    odd.SetLayer(5);
+    odd.GetTransform().SetPosition({1.f, 0.f, 1.f}); // in view
+    GameObject& tinted = CreatePrimitive(*scene, PrimitiveType::Cube, "Tinted", red);
+    tinted.GetComponent<MeshRenderer>()->SetStatic(true);
+    tinted.GetComponent<MeshRenderer>()->GetMaterial().SetColor(Color::Grey());
+    moving.GetTransform().SetPosition({0.f, 1.f, 3.f});
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatches, 4);
+    EXPECT_EQ(Stats().staticRenderersBatched, 301);
+    EXPECT_EQ(Stats().drawCalls, 6);
+
+    // The camera's mask leaves layer 5 out.
+    camera->SetCullingMask(~(1u << 5));
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatches, 3);
+}
+
+TEST_F(RendererTest, BatchFollowsItsMembers) {
+    auto grey = Material::Create("Grey", Color::Grey());
+    StaticBoxes(*scene, 20, {grey});
+    StepFrames();
+    EXPECT_EQ(Stats().staticRenderersBatched, 20);
+
+    GameObject* first = scene->Find("Box");
+    first->SetActive(false);
+    StepFrames();
+    EXPECT_EQ(Stats().staticRenderersBatched, 19);
+    first->SetActive(true);
+    first->GetComponent<MeshRenderer>()->SetStatic(false);
+    first->GetTransform().SetPosition({0.f, 0.f, 0.f});
+    StepFrames();
+    EXPECT_EQ(Stats().staticRenderersBatched, 19);
+    EXPECT_EQ(Stats().meshRenderersDrawn, 1);
+
+    // A static member moved out of view takes the batch's bounds with it, but it stays one batch.
+    GameObject* second = nullptr;
+    for (const auto& o : scene->Objects()) {
+        if (o->Name() == "Box" && o.get() != first) {
+            second = o.get();
+            break;
+        }
+    }
+    ASSERT_NE(second, nullptr);
+    second->GetTransform().SetPosition({0.f, 0.f, 500.f});
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatches, 1);
+    EXPECT_EQ(Stats().staticRenderersBatched, 19);
+}
+
+TEST_F(RendererTest, DynamicRenderersOutsideTheViewAreNotDrawn) {
+    auto mat = Material::Create("M", Color::White());
+    GameObject& front = CreatePrimitive(*scene, PrimitiveType::Cube, "Front", mat);
+    GameObject& behind = CreatePrimitive(*scene, PrimitiveType::Cube, "Behind", mat);
+    behind.GetTransform().SetPosition({0.f, 5.f, -30.f});
+    StepFrames();
+    EXPECT_EQ(Stats().meshRenderersDrawn, 1);
+    EXPECT_TRUE(front.GetComponent<MeshRenderer>()->IsVisible());
+    EXPECT_FALSE(behind.GetComponent<MeshRenderer>()->IsVisible());
+
+    // A mesh of two sub-meshes with two materials draws twice.
+    auto mesh = std::make_shared<Mesh>(*primitives::Box());
+    mesh->SetSubMeshes({{0, 18}, {18, 18}});
+    front.GetComponent<MeshRenderer>()->SetMesh(mesh);
+    front.GetComponent<MeshRenderer>()->SetSharedMaterials({mat, Material::Create("N", Color::Black())});
+    StepFrames();
+    EXPECT_EQ(Stats().drawCalls, 2);
+}
+
+TEST_F(RendererTest, WithoutACameraNothingButTheUiIsDrawn) {
+    CreatePrimitive(*scene, PrimitiveType::Cube);
+    camera->GetGameObject().SetActive(false);
+    StepFrames();
+    EXPECT_EQ(Stats().drawCalls, 0);
+}
+
+TEST_F(RendererTest, HeadlessScreenshotIsRefused) {
+    ScopedLogCapture log;
+    EXPECT_FALSE(RenderSystem::Instance().Screenshot(testing::TempDir() + "/never.png"));
+    EXPECT_EQ(log->Count(LogLevel::Error, "headless runs draw no pixels"), 1);
+}
+
+} // namespace
