@@ -4,18 +4,28 @@
 #include <string_view>
 
 namespace {
-template <class T>
-bool ParseNumber(std::string_view text, T& out) {
+template <class T> bool ParseNumber(std::string_view text, T& out) {
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
     return ec == std::errc{} && end == text.data() + text.size();
 }
 } // namespace
 
 const char* CommandLineUsage() {
-    return "usage: racegame [--headless] [--frames N] [--seed S] [--data-dir DIR] [--help]\n"
+    return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
+           "FILE]\n"
+           "                [--frames N] [--seed S] [--data-dir DIR] [--help]\n"
            "  --headless     no window and no audio device; runs on a virtual clock\n"
+           "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
+           "                 terrain looks ahead and switches as a quick human would (default),\n"
+           "                 none never switches, random presses random switch buttons\n"
+           "  --level N      start at real level N (1 or more) instead of the saved level\n"
+           "  --races K      play K races in a row through the end screens (default 1)\n"
+           "  --report FILE  write one JSON object per race (JSON Lines): level, winner, player_time,\n"
+           "                 rival_time (simulated seconds from the touch to the finish, null when not\n"
+           "                 reached), margin (units the first finisher led by), switches,\n"
+           "                 perfect_switches, coins, frames, timed_out\n"
            "  --frames N     quit after N frames\n"
-           "  --seed S       seed of the shared random generator\n"
+           "  --seed S       seed of the shared random generator (and of the random bot)\n"
            "  --data-dir DIR where the store and other files are kept\n";
 }
 
@@ -38,13 +48,15 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             cl.showHelp = true;
         } else if (arg == "--frames") {
             if (!value(v) || !ParseNumber(v, cl.frames) || cl.frames < 0) {
-                error = error.empty() ? "--frames needs a whole number >= 0, got '" + std::string(v) + "'" : error;
+                error = error.empty() ? "--frames needs a whole number >= 0, got '" + std::string(v) + "'"
+                                      : error;
                 return std::nullopt;
             }
         } else if (arg == "--seed") {
             unsigned long long seed = 0;
             if (!value(v) || !ParseNumber(v, seed)) {
-                error = error.empty() ? "--seed needs a whole number >= 0, got '" + std::string(v) + "'" : error;
+                error =
+                    error.empty() ? "--seed needs a whole number >= 0, got '" + std::string(v) + "'" : error;
                 return std::nullopt;
             }
             cl.seed = seed;
@@ -53,6 +65,31 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.dataDir = std::string(v);
+        } else if (arg == "--bot") {
+            if (!value(v) || (v != "terrain" && v != "none" && v != "random")) {
+                error = error.empty() ? "--bot needs terrain, none or random, got '" + std::string(v) + "'"
+                                      : error;
+                return std::nullopt;
+            }
+            cl.bot = std::string(v);
+        } else if (arg == "--level") {
+            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1) {
+                error =
+                    error.empty() ? "--level needs a whole number >= 1, got '" + std::string(v) + "'" : error;
+                return std::nullopt;
+            }
+        } else if (arg == "--races") {
+            if (!value(v) || !ParseNumber(v, cl.races) || cl.races < 1) {
+                error =
+                    error.empty() ? "--races needs a whole number >= 1, got '" + std::string(v) + "'" : error;
+                return std::nullopt;
+            }
+        } else if (arg == "--report") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--report needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.report = std::string(v);
         } else {
             error = "unknown flag '" + std::string(arg) + "'";
             return std::nullopt;

@@ -10,6 +10,11 @@ struct CommandLine {
     std::optional<unsigned long long> seed;
     std::string dataDir; // empty: the platform's data folder
     bool showHelp = false;
+    // The race bot: "terrain", "none" or "random" (plays through the player's inputs).
+    std::string bot = "terrain";
+    int level = 0;      // the real level the first race is played at; 0: the saved level
+    int races = 1;      // races played in a row through the end screens
+    std::string report; // JSON Lines file, one object per race; empty: none
 };
 
 // Parses argv; on error returns nullopt and fills `error`.
