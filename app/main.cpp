@@ -1,31 +1,38 @@
-// racegame: starts the engine and runs the game scenes. Until the window driver exists every run
+// racegame: starts the engine and runs the game scenes: the loading scene, then the game scene,
+// with races played by a bot through the player's inputs. Until the window driver exists every run
 // is headless on the virtual clock.
 #include "CommandLine.h"
+
+#include "game/manager/RaceSceneBuilder.h"
+#include "game/manager/RaceSession.h"
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/object/SceneManager.h"
-#include "engine/routine/Routine.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <cstdio>
+#include <fstream>
 #include <memory>
 
 namespace {
 
-// The engine smoke scene: a component and a staged routine that report what the frame loop did.
-class SmokeProbe : public engine::Component {
-public:
-    void Update() override { ++updates; }
-    int updates = 0;
-};
-
-engine::Routine CountSeconds(int& seconds) {
-    while (true) {
-        co_await engine::WaitForSeconds{1.f};
-        ++seconds;
-    }
+void PrintRace(const RaceReport& r) {
+    auto seconds = [](const std::optional<double>& t) {
+        char buffer[32];
+        if (t) {
+            std::snprintf(buffer, sizeof(buffer), "%.2f s", *t);
+        } else {
+            std::snprintf(buffer, sizeof(buffer), "did not finish");
+        }
+        return std::string(buffer);
+    };
+    std::printf(
+        "race %d: level %d, %s%s; player %s, rival %s; %d switches (%d perfect), %d coins, %lld frames\n",
+        r.race, r.level, r.playerWon ? "player won" : "rival won", r.timedOut ? " (time cap)" : "",
+        seconds(r.playerTime).c_str(), seconds(r.rivalTime).c_str(), r.switches, r.perfectSwitches, r.coins,
+        static_cast<long long>(r.frames));
 }
 
 } // namespace
@@ -41,30 +48,78 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
-    engine::Log::AddSink(std::make_shared<engine::StderrSink>());
+    // The game's own chatter goes to the log file; warnings and errors to the terminal as well.
+    engine::Log::AddSink(std::make_shared<engine::StderrSink>(engine::LogLevel::Warning));
     if (!cl->headless) {
-        engine::Log::Info("[App] the window is not built yet: running the headless smoke run");
+        std::puts("racegame: the window is not built yet; running headless on the virtual clock");
     }
     engine::Application::SetHeadless(true);
     if (!engine::Application::Init("racegame", cl->dataDir)) {
         return 1;
     }
+    auto fileLog =
+        std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
+    if (fileLog->IsOpen()) {
+        engine::Log::AddSink(fileLog);
+    }
     // A store that cannot be opened is reported and the game goes on in memory.
     engine::KeyValueStore::Main().Open(engine::Application::PersistentDataPath() + "store.db");
 
-    engine::SceneManager::Register(0, {"Smoke", {[](engine::Scene& s) {
-                                           s.CreateGameObject("Probe").AddComponent<SmokeProbe>();
-                                       }}});
-    engine::Scene& scene = engine::SceneManager::LoadSceneNow(0);
-    auto* probe = scene.Find("Probe")->GetComponent<SmokeProbe>();
-    int seconds = 0;
-    engine::StartRoutine(*probe, CountSeconds(seconds));
+    std::ofstream report;
+    if (!cl->report.empty()) {
+        report.open(cl->report, std::ios::trunc);
+        if (!report) {
+            std::fprintf(stderr, "racegame: cannot write the report %s\n", cl->report.c_str());
+            engine::KeyValueStore::Main().Close();
+            return 1;
+        }
+    }
+
+    RaceSceneOptions options;
+    options.startAtLevel = cl->level;
+    options.seed = cl->seed;
+    RaceScene scene;
+    RegisterRaceScenes(options, scene);
+    engine::SceneManager::LoadSceneNow(0);
+
+    RaceSessionSettings settings;
+    settings.bot = *ParseBotKind(cl->bot);
+    settings.races = cl->races;
+    settings.botSeed = cl->seed.value_or(0);
+    RaceSession session(scene, settings);
 
     engine::HeadlessDriver driver;
-    driver.Step(cl->frames < 0 ? 300 : cl->frames);
-    std::printf("smoke run: %d frames updated, %d seconds of game time counted, data in %s\n", probe->updates,
-                seconds, engine::Application::PersistentDataPath().c_str());
+    int frames = 0;
+    size_t written = 0;
+    bool contentChecked = false;
+    int status = 0;
+    while (!session.Done() && (cl->frames < 0 || frames < cl->frames)) {
+        driver.Step();
+        ++frames;
+        if (!contentChecked && scene.game != nullptr) {
+            contentChecked = true;
+            if (!scene.contentComplete) {
+                std::fprintf(stderr, "racegame: the game's content could not be read whole (see the log)\n");
+                status = 1;
+                break;
+            }
+        }
+        session.AfterFrame();
+        for (; written < session.Reports().size(); ++written) {
+            const RaceReport& r = session.Reports()[written];
+            PrintRace(r);
+            if (report.is_open()) {
+                report << r.ToJson() << '\n';
+                report.flush();
+            }
+        }
+    }
+    if (session.Failed()) {
+        std::fprintf(stderr, "racegame: %s\n", session.Error().c_str());
+        status = 1;
+    }
     engine::Runtime::Instance().ResetWorld();
     engine::KeyValueStore::Main().Close();
-    return 0;
+    engine::Log::RemoveSink(fileLog);
+    return status;
 }

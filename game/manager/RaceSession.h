@@ -1,0 +1,127 @@
+#pragma once
+// Races played by a bot through the same inputs a player gives: the play button of the start
+// screen, a touch of the screen, the switch buttons that are shown and interactable, and the
+// continue button of the end screen. The session watches the game after every frame, acts for the
+// next one and writes one report per race.
+//
+// Bots:
+//   terrain  looks ahead of the player's racer along the course, picks the form that crosses the
+//            coming stretch soonest (among the level's forms) and presses its button about
+//            reactionSeconds later, as a quick human would; it keeps the flyer until it has
+//            cleared a wall or an air gap, and the breaker until it is through its wall
+//   none     never switches
+//   random   presses a random shown and interactable switch button every 0.5 to 2 s
+// Every wait of the bot is in real (unscaled) time, so that it acts during the first level's
+// tutorial freeze as a player would.
+//
+// A race that runs longer than capSeconds of real time after the touch ends as a loss (the level
+// is failed) and its report says so.
+
+#include "game/levels/LevelEstimate.h"
+
+#include "engine/base/Random.h"
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+struct RaceScene;
+class EndLevel;
+namespace engine {
+class Button;
+} // namespace engine
+
+enum class BotKind { Terrain, None, Random };
+// "terrain", "none", "random"; none for anything else.
+std::optional<BotKind> ParseBotKind(const std::string& name);
+const char* BotKindName(BotKind kind);
+
+struct RaceSessionSettings {
+    BotKind bot = BotKind::Terrain;
+    int races = 1;        // races to play; the session is done after the last one's end screen
+    uint64_t botSeed = 0; // the random bot's draws
+    float reactionSeconds = 0.25f;
+    float capSeconds = 180.f;  // real seconds from the touch after which a race is lost
+    float stuckSeconds = 60.f; // real seconds any screen may wait for the bot before the session gives up
+};
+
+struct RaceReport {
+    int race = 0;  // 1-based, in the session
+    int level = 0; // the framework's level number it was played at
+    bool playerWon = false;
+    bool timedOut = false; // ended by the cap
+    // Scaled seconds from the touch to the racer entering the finish; none when it did not.
+    std::optional<double> playerTime;
+    std::optional<double> rivalTime;
+    // World units by which the first racer to finish led the other when it crossed; none when no
+    // racer finished.
+    std::optional<double> margin;
+    int switches = 0;        // the player's form switches
+    int perfectSwitches = 0; // of which perfect
+    int coins = 0;           // hard currency gained
+    int64_t frames = 0;      // from the touch to the end screen
+
+    // One JSON object (no line end): level, winner ("player" or "rival"), player_time, rival_time,
+    // margin, switches, perfect_switches, coins, frames, timed_out, race.
+    std::string ToJson() const;
+};
+
+class RaceSession {
+public:
+    RaceSession(RaceScene& scene, const RaceSessionSettings& settings);
+    ~RaceSession();
+    RaceSession(const RaceSession&) = delete;
+    RaceSession& operator=(const RaceSession&) = delete;
+
+    // Call after every frame: watches what the frame did and queues the bot's inputs for the next.
+    void AfterFrame();
+    // Every race played, or the session gave up.
+    bool Done() const { return _done; }
+    // The session gave up (a screen waited longer than stuckSeconds); Error() says why.
+    bool Failed() const { return !_error.empty(); }
+    const std::string& Error() const { return _error; }
+    const std::vector<RaceReport>& Reports() const { return _reports; }
+
+private:
+    enum class Phase { Loading, StartScreen, Touch, Racing, EndScreen };
+
+    void Fail(const std::string& why);
+    bool Press(engine::Button* button);
+    void StartRace();
+    void UpdateRace();
+    void EndRace();
+    void DriveTerrainBot();
+    void DriveRandomBot();
+    void PressSwitch(int form);
+    bool IsSwitchUsable(int form) const;
+    const LevelEstimate* EstimateOfCurrentLevel();
+    double Now() const;
+
+    RaceScene& _scene;
+    RaceSessionSettings _settings;
+    engine::Random _random;
+    Phase _phase = Phase::Loading;
+    bool _done = false;
+    std::string _error;
+    std::vector<RaceReport> _reports;
+    std::map<int, LevelEstimate> _estimates; // by level index
+
+    double _phaseStart = 0.0; // real time the phase began
+    double _actAt = -1.0;     // real time of the bot's next press; -1: none planned
+    int _plannedForm = -1;    // the form the planned press is for
+    bool _touchDown = false;
+
+    // The race being played.
+    RaceReport _current;
+    EndLevel* _finish = nullptr;
+    int _finishSubscription = 0;
+    double _touchRealTime = 0.0;
+    double _touchScaledTime = 0.0;
+    int64_t _touchFrame = 0;
+    float _coinsAtStart = 0.f;
+    int _badgesAtStart = 0;
+    int _levelAtStart = 0;
+    float _lastPlayerX = 0.f;
+    float _playerSpeed = 0.f;
+};
