@@ -148,14 +148,14 @@ protected:
     }
 
 public:
-    // --- Strip pieces (public, so that case tables can build their strips) ---
+    // --- Strip pieces (public, so that case tables can build their strips), in the lane at laneZ ---
     engine::GameObject& Box(const std::string& name, const Vector3& center, const Vector3& size,
                             const char* layer = "Default", const std::string& tag = "Untagged",
                             bool trigger = false, engine::Transform* parent = nullptr,
                             const engine::Quaternion& rotation = engine::Quaternion(1.f, 0.f, 0.f, 0.f)) {
         engine::GameObject& o = scene->CreateGameObject(name, parent);
         // The pose is set before the collider is added: a static collider is placed once.
-        o.GetTransform().SetPositionAndRotation(center, rotation);
+        o.GetTransform().SetPositionAndRotation(center + Vector3(0.f, 0.f, laneZ), rotation);
         o.SetLayer(engine::LayerMask::NameToLayer(layer));
         o.SetTag(tag);
         auto& box = o.AddComponent<engine::BoxCollider>();
@@ -192,7 +192,7 @@ public:
         auto& wall = root.AddComponent<Destructables>();
         wall.detectionCollider = root.GetComponent<engine::BoxCollider>();
         engine::GameObject& at = scene->CreateGameObject("ExplosionPos", &root.GetTransform());
-        at.GetTransform().SetPosition({x - 0.5f, 0.f, 0.f});
+        at.GetTransform().SetPosition({x - 0.5f, 0.f, laneZ});
         wall.explosionPos = &at.GetTransform();
         for (int i = 0; i < 2; ++i) {
             engine::GameObject& piece =
@@ -237,6 +237,8 @@ public:
 
 protected:
     RaceTuning tuning;
+    // z of the lane the strip pieces are built in (each piece is 4 deep around it).
+    float laneZ = 0.f;
     CustomGame::GameManager* game = nullptr;
     LevelManager* levels = nullptr;
     CustomGame::UIManager* hud = nullptr;
