@@ -69,7 +69,13 @@ void AdvancementEventManagerImpl::RecomputeMilestones() {
         return;
     }
     if (!(_milestoneStep > 0.f)) {
-        // No milestones beyond the explicit ones: stepping by 0 would never end.
+        // No milestones beyond the explicit ones (stepping by 0 would never end): the highest one
+        // passed is reported, and no later update reaches another.
+        for (float milestone : _milestones) {
+            if (milestone <= v && milestone > _lastMilestone) {
+                _lastMilestone = milestone;
+            }
+        }
         _nextMilestone = std::numeric_limits<float>::infinity();
         return;
     }

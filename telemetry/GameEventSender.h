@@ -129,6 +129,7 @@ public:
     // The offline store, oldest first.
     const std::vector<Event>& PersistedEvents() const;
     std::size_t BatchesInFlight() const { return _batchesInFlight.size(); }
+    bool IsSendJobWaiting() const { return _sendJobRoutine.IsRunning(); }
     // Blocks until the store's file holds the current state; false when the last write failed.
     bool FlushStorage();
 

@@ -298,3 +298,41 @@ TEST_F(GameEventStorageTest, KillDuringAWriteLeavesTheOldOrTheNewFileWhole) {
         EXPECT_FALSE(fs::exists(temp)) << "the cut-off temporary file is cleared at start";
     }
 }
+
+TEST_F(GameEventStorageTest, UnsentEventsStayInTheFileUntilForgottenAndJoinTheStoreAtTheNextStart) {
+    std::vector<GameEventStorage::UnsentId> batch;
+    {
+        GameEventStorage storage(_path);
+        storage.GetSavedEvents();
+        storage.Persist(Made(5));
+        const GameEventStorage::UnsentId waiting = storage.KeepUnsent(Made(3));
+        const GameEventStorage::UnsentId delivered = storage.KeepUnsent(Made(7));
+        storage.ForgetUnsent(std::vector{delivered});
+        EXPECT_EQ(Stamps(storage.Events()), std::vector<int64_t>{5}) << "unsent events are not in the list";
+        EXPECT_EQ(storage.UnsentCount(), 1u);
+        ASSERT_TRUE(storage.Flush());
+        (void)waiting;
+    }
+    // A start after a kill: the list and what was unsent, by age.
+    EXPECT_EQ(Stamps(Reload()), (std::vector<int64_t>{3, 5}));
+
+    GameEventStorage storage(_path);
+    storage.GetSavedEvents();
+    const std::vector<Event> taken = storage.TakeAllAsUnsent(batch);
+    EXPECT_EQ(Stamps(taken), (std::vector<int64_t>{3, 5}));
+    EXPECT_EQ(batch.size(), 2u);
+    EXPECT_TRUE(storage.Events().empty());
+    ASSERT_TRUE(storage.Flush());
+    EXPECT_EQ(Stamps(Reload()), (std::vector<int64_t>{3, 5})) << "a batch in flight is still on disk";
+
+    storage.ReturnEvents(taken, batch); // the batch failed: back in the list, once
+    ASSERT_TRUE(storage.Flush());
+    EXPECT_EQ(storage.UnsentCount(), 0u);
+    EXPECT_EQ(Stamps(Reload()), (std::vector<int64_t>{3, 5}));
+
+    batch.clear();
+    storage.TakeAllAsUnsent(batch);
+    storage.ForgetUnsent(batch); // delivered
+    ASSERT_TRUE(storage.Flush());
+    EXPECT_TRUE(Reload().empty());
+}
