@@ -13,7 +13,8 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
 const char* CommandLineUsage() {
     return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
            "FILE]\n"
-           "                [--frames N] [--seed S] [--data-dir DIR] [--help]\n"
+           "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
+           "[--help]\n"
            "  --headless     no window and no audio device; runs on a virtual clock\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
            "                 terrain looks ahead and switches as a quick human would (default),\n"
@@ -26,7 +27,9 @@ const char* CommandLineUsage() {
            "                 perfect_switches, coins, frames, timed_out\n"
            "  --frames N     quit after N frames\n"
            "  --seed S       seed of the shared random generator (and of the random bot)\n"
-           "  --data-dir DIR where the store and other files are kept\n";
+           "  --data-dir DIR where the store and other files are kept\n"
+           "  --publishing FILE  publishing settings (endpoints, keys) instead of content/publishing.json\n"
+           "  --offline      the network is reported unreachable: telemetry keeps its events for later\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -90,6 +93,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.report = std::string(v);
+        } else if (arg == "--publishing") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--publishing needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.publishing = std::string(v);
+        } else if (arg == "--offline") {
+            cl.offline = true;
         } else {
             error = "unknown flag '" + std::string(arg) + "'";
             return std::nullopt;

@@ -12,9 +12,11 @@ struct CommandLine {
     bool showHelp = false;
     // The race bot: "terrain", "none" or "random" (plays through the player's inputs).
     std::string bot = "terrain";
-    int level = 0;      // the real level the first race is played at; 0: the saved level
-    int races = 1;      // races played in a row through the end screens
-    std::string report; // JSON Lines file, one object per race; empty: none
+    int level = 0;          // the real level the first race is played at; 0: the saved level
+    int races = 1;          // races played in a row through the end screens
+    std::string report;     // JSON Lines file, one object per race; empty: none
+    std::string publishing; // publishing settings file to use instead of content/publishing.json
+    bool offline = false;   // the device reports no network: telemetry keeps its events offline
 };
 
 // Parses argv; on error returns nullopt and fills `error`.

@@ -3,11 +3,13 @@
 // is headless on the virtual clock.
 #include "CommandLine.h"
 
+#include "core/PublishingContent.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/RaceSession.h"
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/object/SceneManager.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/store/KeyValueStore.h"
@@ -64,6 +66,13 @@ int main(int argc, char** argv) {
     }
     // A store that cannot be opened is reported and the game goes on in memory.
     engine::KeyValueStore::Main().Open(engine::Application::PersistentDataPath() + "store.db");
+    if (cl->offline) {
+        engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    }
+    if (!cl->publishing.empty()) {
+        // Read when the game scene is built; a file it refuses stops the run like any bad content.
+        SetPublishingSettingsPath(cl->publishing);
+    }
 
     std::ofstream report;
     if (!cl->report.empty()) {
@@ -119,6 +128,9 @@ int main(int argc, char** argv) {
         status = 1;
     }
     engine::Runtime::Instance().ResetWorld();
+    // After the world: the telemetry routines are gone, so no request is waited for any more; what
+    // was not delivered is in the offline store's file for the next launch.
+    engine::net::Shutdown();
     engine::KeyValueStore::Main().Close();
     engine::Log::RemoveSink(fileLog);
     return status;
