@@ -404,6 +404,28 @@ TEST_F(Behaviours, ARunnerIsStoppedByABreakableWall) {
     EXPECT_EQ(racer.currentBehaviour->state, State::Idle);
 }
 
+TEST_F(Behaviours, ARunnerStoppedAtAWallGetsOverItAsTheFlyer) {
+    Ground(-5.f, 40.f);
+    Wall(3.f, 3.f);
+    Controller& racer = Racer({0.f, 0.f, 0.f});
+    ASSERT_TRUE(driver.RunUntil([&] { return racer.currentBehaviour->state == State::Idle; }, 120));
+    racer.switchToNewCharacterType(static_cast<int>(CharacterType::fly));
+    EXPECT_EQ(racer.currentBehaviour->state, State::Idle); // handed over
+    ASSERT_TRUE(driver.RunUntil([&] { return Pos(racer).x > 5.f; }, 300));
+    EXPECT_GT(Pos(racer).y, 2.5f);
+}
+
+TEST_F(Behaviours, ARunnerStoppedAtABreakableWallPunchesThroughAsTheBreaker) {
+    Ground(-5.f, 40.f);
+    Destructables& wall = BreakableWall(3.f);
+    Controller& racer = Racer({0.f, 0.f, 0.f});
+    ASSERT_TRUE(driver.RunUntil([&] { return racer.currentBehaviour->state == State::Idle; }, 120));
+    racer.switchToNewCharacterType(static_cast<int>(CharacterType::muscle));
+    ASSERT_TRUE(driver.RunUntil([&] { return Pos(racer).x > 5.f; }, 300));
+    EXPECT_TRUE(wall.alreadyUsed);
+    EXPECT_NEAR(Pos(racer).y, 0.f, 1e-4f);
+}
+
 struct LandingCase {
     const char* name;
     float height;
