@@ -1,8 +1,9 @@
 #pragma once
 // Queries of the physics world: ray casts and sphere tests against a layer mask, and the world's
-// settings. Queries see every collider as its transform stands when anything that moved in the last
-// few seconds is involved; a collider that had been still for longer and was then moved by hand is
-// seen where it is after the next physics step or SyncTransforms().
+// settings. Queries see a collider or body where its transform stands if it moved within the last
+// second (a kinematic body counts as moved when it is added); one that had been still for longer,
+// or a static collider only just added, that is then moved by hand is seen at its new place after
+// the next physics step or SyncTransforms().
 //
 // Rays do not hit a collider they start inside, nor mesh triangles from behind. Trigger colliders
 // are hit unless the query (or, for UseGlobal, the world's setting) says to ignore them.

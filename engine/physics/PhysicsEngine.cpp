@@ -69,8 +69,10 @@ constexpr btScalar kMinExtent = btScalar(1e-4);
 constexpr btScalar kHullMargin = btScalar(0.01);  // Bullet inflates hulls by their margin
 constexpr btScalar kSleepLinear = btScalar(0.1);  // m/s
 constexpr btScalar kSleepAngular = btScalar(0.1); // rad/s
-constexpr int64_t kMoverSteps = 250;              // "moved lately": within this many steps
+constexpr int64_t kMoverSteps = 50;               // "moved lately": within this many steps (1 s)
 constexpr size_t kMaxRecordedRays = 4096;
+constexpr size_t kRebuildTreeAfter = 32; // colliders entering at once
+constexpr int64_t kTreeSettleSteps = 3;  // Bullet moves still proxies to their tree after 2 steps
 
 btVector3 AbsScale(const Transform& t) {
     const Vector3 s = t.LossyScale();
@@ -114,6 +116,9 @@ struct PhysicsEngine::Bullet {
         // Static objects are kept asleep and their bounds updated by hand when they move; only
         // awake objects get their bounds recomputed each step.
         world.setForceUpdateAllAabbs(false);
+        // Six solver iterations, as engines of this kind do by default: enough for stacked pieces
+        // and jointed chains, and a good part of a step cheaper than Bullet's ten.
+        world.getSolverInfo().m_numIterations = 6;
     }
 };
 
@@ -204,6 +209,12 @@ void PhysicsEngine::Flush() {
         c->_queued = false;
         EnterCollider(*c);
     }
+    if (_queuedColliders.size() >= kRebuildTreeAfter) {
+        // A level was loaded. Bullet's bounds tree grows one insertion at a time, which leaves it
+        // lopsided for a row of colliders along a track: once the new colliders have settled in
+        // its tree of still things (a few steps), it is built again from the top.
+        _rebuildTreeAtStep = _stepCount + kTreeSettleSteps;
+    }
     _queuedColliders.clear();
     for (size_t i = 0; i < _dirtyColliders.size(); ++i) {
         ColliderProxy* p = _dirtyColliders[i];
@@ -247,8 +258,7 @@ void PhysicsEngine::EnterCollider(Collider& c) {
     p.index = static_cast<int>(_colliders.size());
     c._proxy = &p;
     _colliders.push_back(std::move(owned));
-    Place(p);
-    NoteMoved(&p, nullptr);
+    Place(p); // at its transform: only a later move makes it a mover
 }
 
 void PhysicsEngine::RemoveCollider(Collider& c) {
@@ -330,6 +340,7 @@ void PhysicsEngine::Place(ColliderProxy& p) {
         b->compound->addChildShape(p.localToBody, p.shape.get());
         b->solids.push_back(&p);
         p.pose = b->body->getWorldTransform() * p.localToBody;
+        UpdateBodyShape(*b);
         UpdateMassProperties(*b);
         world.updateSingleAabb(b->body.get());
         p.retired.reset();
@@ -378,6 +389,7 @@ void PhysicsEngine::Unplace(ColliderProxy& p) {
         b->solids[static_cast<size_t>(i)] = last;
         last->childIndex = i;
         b->solids.pop_back();
+        UpdateBodyShape(*b);
         UpdateMassProperties(*b);
         _bt->world.updateSingleAabb(b->body.get());
     }
@@ -712,6 +724,7 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
                             : TransformPose(*b->transform).inverse() * ColliderWorldFrame(p);
         b->compound->updateChildTransform(p.childIndex, p.localToBody, true);
         p.pose = b->body->getWorldTransform() * p.localToBody;
+        UpdateBodyShape(*b);
         if (rebuilt) {
             UpdateMassProperties(*b);
         }
@@ -735,7 +748,9 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
         body.setInterpolationWorldTransform(pose);
         body.activate(true);
     }
-    for (ColliderProxy* p : b.solids) {
+    // By index: a collider whose shape object changes is placed again (and moves in the list).
+    for (size_t i = 0; i < b.solids.size(); ++i) {
+        ColliderProxy* p = b.solids[i];
         if (p->transform == b.transform && p->scale == AbsScale(*p->transform)) {
             p->pose = pose * p->localToBody;
             p->version = version;
@@ -807,11 +822,12 @@ void PhysicsEngine::EnterBody(Rigidbody& rb) {
             Rehome(*c->_proxy);
         }
     }
-    if (!b.kinematic) {
+    if (b.kinematic) {
+        NoteMoved(nullptr, &b); // kinematic bodies are there to be moved by hand: watch it from the start
+    } else {
         body.setLinearVelocity(ToBt(rb._velocity));
         body.setAngularVelocity(ToBt(rb._angularVelocity));
     }
-    NoteMoved(nullptr, &b);
 }
 
 void PhysicsEngine::AddBodyToWorld(BodyProxy& b) {
@@ -858,6 +874,25 @@ void PhysicsEngine::ApplyBodySettings(BodyProxy& b) {
     b.dampingForDt = -1.f;
 }
 
+// A body of one collider centred on its origin (a wall piece, a hair segment) collides with that
+// shape itself: Bullet's compound costs a good part of a step for nothing then.
+void PhysicsEngine::UpdateBodyShape(BodyProxy& b) {
+    btCollisionShape* wanted = b.compound.get();
+    if (b.solids.size() == 1 && b.solids[0]->transform == b.transform && b.solids[0]->frameOffset.isZero()) {
+        wanted = b.solids[0]->shape.get();
+    }
+    btRigidBody& body = *b.body;
+    if (body.getCollisionShape() == wanted) {
+        return;
+    }
+    body.setCollisionShape(wanted);
+    if (body.getBroadphaseHandle() != nullptr) {
+        // The pairs' algorithms were made for the old shape.
+        _bt->world.getPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), &_bt->dispatcher);
+        _bt->world.updateSingleAabb(&body);
+    }
+}
+
 void PhysicsEngine::UpdateMassProperties(BodyProxy& b) {
     if (b.kinematic) {
         return;
@@ -865,7 +900,7 @@ void PhysicsEngine::UpdateMassProperties(BodyProxy& b) {
     const btScalar mass = b.rb->_mass;
     btVector3 inertia(0, 0, 0);
     if (b.compound->getNumChildShapes() > 0) {
-        b.compound->calculateLocalInertia(mass, inertia);
+        b.body->getCollisionShape()->calculateLocalInertia(mass, inertia);
     }
     if (!(inertia.x() > 0 && inertia.y() > 0 && inertia.z() > 0)) {
         inertia.setValue(mass * btScalar(0.1), mass * btScalar(0.1),
@@ -1136,6 +1171,9 @@ void PhysicsEngine::Step(float dt) {
         }
         // One Bullet step of exactly dt (no sub-stepping, no interpolation).
         _bt->world.stepSimulation(dt, 0, dt);
+        if (_stepCount == _rebuildTreeAtStep) {
+            _bt->broadphase.optimize();
+        }
         WriteBack();
     }
     CollectPairs();
@@ -1155,8 +1193,8 @@ void PhysicsEngine::WriteBack() {
             p->pose = pose * p->localToBody;
             p->version = p->transform->Version();
         }
-        for (ColliderProxy* p : b.triggers) {
-            SyncCollider(*p, false);
+        for (size_t i = 0; i < b.triggers.size(); ++i) {
+            SyncCollider(*b.triggers[i], false);
         }
     }
 }

@@ -214,6 +214,7 @@ private:
     btTransform ColliderWorldFrame(const ColliderProxy& p) const;
     bool SyncCollider(ColliderProxy& p, bool force);
     void RefreshBodyParts(BodyProxy& b);
+    void UpdateBodyShape(BodyProxy& b);
     void UpdateMassProperties(BodyProxy& b);
     void AddBodyToWorld(BodyProxy& b);
     void NoteMoved(ColliderProxy* p, BodyProxy* b);
@@ -254,6 +255,7 @@ private:
     std::vector<RaycastHit> _scratchHits;
     uint32_t _nextSerial = 1;
     int64_t _stepCount = 0;
+    int64_t _rebuildTreeAtStep = -1; // a step after a level load, to rebuild Bullet's bounds tree
     float _lastDt = 0.f;
     bool _stepping = false;
     bool _flushing = false;

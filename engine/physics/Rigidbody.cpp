@@ -131,15 +131,23 @@ void Rigidbody::SetAngularVelocity(const Vector3& angularVelocity) {
 }
 
 Vector3 Rigidbody::Position() const {
-    PhysicsEngine::Get().PrepareQuery();
-    return _proxy != nullptr ? FromBt(_proxy->body->getWorldTransform().getOrigin())
-                             : GetTransform().Position();
+    PhysicsEngine& e = PhysicsEngine::Get();
+    e.Flush();
+    if (_proxy == nullptr) {
+        return GetTransform().Position();
+    }
+    e.SyncBody(*_proxy);
+    return FromBt(_proxy->body->getWorldTransform().getOrigin());
 }
 
 Quaternion Rigidbody::Rotation() const {
-    PhysicsEngine::Get().PrepareQuery();
-    return _proxy != nullptr ? FromBt(_proxy->body->getWorldTransform().getRotation())
-                             : GetTransform().Rotation();
+    PhysicsEngine& e = PhysicsEngine::Get();
+    e.Flush();
+    if (_proxy == nullptr) {
+        return GetTransform().Rotation();
+    }
+    e.SyncBody(*_proxy);
+    return FromBt(_proxy->body->getWorldTransform().getRotation());
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

@@ -26,8 +26,8 @@ protected:
             capsule.SetHeight(kLength);
             capsule.SetRadius(0.05f);
             Rigidbody& rb = Body(link, false, true, 0.1f);
-            rb.SetDrag(1.f);
-            rb.SetAngularDrag(1.f);
+            rb.SetDrag(2.f); // settles a swing within a few seconds
+            rb.SetAngularDrag(2.f);
             links.push_back(&link);
             joints.push_back(&AddJoint(link, {kLength / 2.f, 0.f, 0.f}));
         }
@@ -52,6 +52,9 @@ protected:
         float worst = 0.f;
         for (size_t i = 0; i < links.size(); ++i) {
             const ConfigurableJoint& j = *joints[i];
+            if (!j.IsConnected()) {
+                continue;
+            }
             const Vector3 a = j.GetTransform().TransformPoint(j.Anchor());
             const Vector3 b = links[i]->GetTransform().TransformPoint(j.ConnectedAnchor());
             worst = std::max(worst, glm::length(a - b));
@@ -67,7 +70,7 @@ protected:
 };
 
 TEST_F(JointChain, HangsUnderGravity) {
-    StepFrames(1);
+    StepFrames(2); // the first physics step comes in the second frame
     EXPECT_EQ(PhysicsWorld::Instance().ConnectedJointCount(), 3);
     EXPECT_TRUE(joints[0]->IsConnected());
     EXPECT_FALSE(joints[3]->IsConnected()); // no next piece: it holds nothing

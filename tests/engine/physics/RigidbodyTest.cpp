@@ -168,8 +168,7 @@ TEST_F(Bodies, BadMeshIsLoggedAndKeptOut) {
     EXPECT_TRUE(Physics::Raycast({0.2f, 1.f, 0.2f}, {0.f, -1.f, 0.f}, 2.f, Physics::kAllLayers));
     {
         ScopedLogCapture log;
-        o.AddComponent<MeshCollider>(); // no mesh at all
-        StepFrames(1);
+        EXPECT_FALSE(o.AddComponent<MeshCollider>().IsInWorld()); // no mesh at all
         EXPECT_EQ(log->Count(LogLevel::Error, "has no mesh"), 1);
     }
 }

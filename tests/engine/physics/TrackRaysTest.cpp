@@ -429,9 +429,9 @@ TEST_F(TrackRays, ScaledAndRotatedShapes) {
     box.GetTransform().SetLocalScale({2.f, 4.f, 2.f});
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({-6.f, 10.f, 0.f}, kDown, 20.f, LayerMask::GetMask("Default"), hit));
-    EXPECT_NEAR(hit.point.y, 5.f, 1e-4f); // half of 4 above the centre
-    box.GetTransform().SetEulerAngles({0.f, 0.f, 45.f});
-    StepFrames(1);
+    EXPECT_NEAR(hit.point.y, 5.f, 1e-4f);                // half of 4 above the centre
+    box.GetTransform().SetEulerAngles({0.f, 0.f, 45.f}); // still since it was added: not watched
+    Physics::SyncTransforms();
     ASSERT_TRUE(Physics::Raycast({-8.f, 3.f, 0.f}, kRight, 5.f, LayerMask::GetMask("Default"), hit));
     EXPECT_NEAR(std::fabs(hit.normal.x), std::sqrt(0.5f), 1e-4f); // a face at 45 degrees
     EXPECT_NEAR(std::fabs(hit.normal.y), std::sqrt(0.5f), 1e-4f);

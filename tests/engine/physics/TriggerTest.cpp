@@ -108,9 +108,10 @@ TEST_F(Triggers, DestroyingAColliderInsideSendsExitWhileItStillExists) {
     GameObject& racer = Racer(5.f);
     StepFrames(3);
     ASSERT_EQ(volumeJournal->Count("enter"), 1);
+    const ObjectHandle handle = racer.Handle();
     Destroy(racer);
     StepFrames(1); // destroyed at the end of this frame
-    EXPECT_FALSE(racer.Handle().IsAlive());
+    EXPECT_FALSE(handle.IsAlive());
     ASSERT_EQ(volumeJournal->Count("exit"), 1);
     EXPECT_EQ(volumeJournal->First("exit")->other, "Racer");
     const size_t notices = volumeJournal->entries.size();
