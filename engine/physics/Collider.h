@@ -10,7 +10,9 @@
 // which at least one moves under the simulation report OnCollisionEnter when they start touching.
 //
 // Shapes take their object's scale (Transform::LossyScale, as absolute values). Parameter changes
-// and adds take effect before the next query or physics step.
+// and adds take effect before the next query or physics step. The body a collider belongs to is
+// found when it enters the world (or when a Rigidbody above it comes or goes); re-parenting an
+// enabled collider under another body takes effect once it is disabled and enabled again.
 
 #include "engine/base/Math.h"
 #include "engine/object/Component.h"
@@ -122,10 +124,11 @@ struct CollisionMesh {
     std::vector<int> triangles; // three vertex indices per triangle
 };
 
-// A mesh shape for ramps, slopes and other authored ground. Static (or kinematic) meshes use the
-// triangles as they are; a convex mesh collider, or any mesh collider on a rigid body, uses the
-// convex hull of the vertices. A mesh that is missing or malformed is logged and keeps the
-// collider out of the world.
+// A mesh shape for ramps, slopes and other authored ground. A static solid mesh uses the triangles
+// as they are; a convex mesh collider, a trigger, or a mesh collider on a rigid body uses the
+// convex hull of the vertices (a trigger must know what is inside it). A mesh that is missing or
+// malformed is logged and keeps the collider out of the world. The mesh must not change while a
+// collider uses it (set a new one instead).
 class MeshCollider final : public Collider {
 public:
     ColliderType Type() const override { return ColliderType::Mesh; }

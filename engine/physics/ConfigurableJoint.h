@@ -5,9 +5,11 @@
 // the bodies had when they were connected along the locked angular axes. Anchors may change every
 // step (to grow or shrink a chain smoothly); motions and limits at any time.
 //
-// With no connected body the joint is disconnected and does nothing. Axes are the joint's frame:
-// x along `Axis`, y along `SecondaryAxis`, in this object's local space. All motions are Free by
-// default, as a joint that holds nothing until it is told to.
+// With no connected body the joint is disconnected and does nothing (it does not pin its body to
+// the world). Axes are the joint's frame: x along `Axis`, y along `SecondaryAxis`, in this object's
+// local space; changing one connects the joint afresh, taking the rest rotation anew. All motions
+// are Free by default, as a joint that holds nothing until it is told to. Connected bodies do not
+// collide with each other unless EnableCollision is set.
 
 #include "engine/base/Math.h"
 #include "engine/object/Component.h"

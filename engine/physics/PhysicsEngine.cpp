@@ -1116,6 +1116,10 @@ void PhysicsEngine::SyncJoints() {
         if (s->enabled) {
             if (s->dirty || s->constraint == nullptr || s->a == nullptr) {
                 Rigidbody* own = j.GetGameObject().GetComponent<Rigidbody>();
+                if (own == nullptr && s->dirty) {
+                    Log::Error("[Physics] joint on " + j.GetGameObject().HierarchyPath() +
+                               " has no Rigidbody on its object; it holds nothing");
+                }
                 a = own != nullptr ? own->_proxy : nullptr;
             } else {
                 a = s->a;

@@ -143,4 +143,14 @@ TEST_F(JointChain, JoiningAPieceToItselfIsRefused) {
     EXPECT_EQ(log->Count(LogLevel::Error, "cannot connect to its own body"), 1);
 }
 
+TEST_F(JointChain, JointWithoutABodyIsReported) {
+    GameObject& loose = scene->CreateGameObject("Loose");
+    auto& joint = loose.AddComponent<ConfigurableJoint>();
+    joint.SetConnectedBody(links[0]->GetComponent<Rigidbody>());
+    ScopedLogCapture log;
+    StepFrames(10);
+    EXPECT_FALSE(joint.IsConnected());
+    EXPECT_EQ(log->Count(LogLevel::Error, "joint on /Loose has no Rigidbody"), 1);
+}
+
 } // namespace

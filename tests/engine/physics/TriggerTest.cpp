@@ -222,6 +222,29 @@ TEST_F(Triggers, ContactBeginOnceForABoxLandingOnTheGround) {
     EXPECT_TRUE(box.GetComponent<Rigidbody>()->IsSleeping());
 }
 
+TEST_F(Triggers, NoticesMayCastRaysAndSwitchCollidersOff) {
+    // As a coin does: on entry it casts a ray (the water ray of a racer, here) and switches its own
+    // collider off from inside the notice.
+    struct Coin : Component {
+        bool rayHit = false;
+        void OnTriggerEnter(Collider&) override {
+            rayHit = Physics::Raycast(GetTransform().Position() + Vector3(0.f, 2.f, 0.f), {0.f, -1.f, 0.f},
+                                      3.f, LayerMask::GetMask("Default"), QueryTriggerInteraction::Collide);
+            GetGameObject().GetComponent<BoxCollider>()->SetEnabled(false);
+        }
+    };
+    auto& coin = volume->AddComponent<Coin>();
+    Racer(5.f);
+    StepFrames(3);
+    EXPECT_TRUE(coin.rayHit);
+    EXPECT_EQ(volumeJournal->Count("enter"), 1);
+    EXPECT_EQ(racerJournal->Count("enter"), 1); // the rest of the step's notices still go out
+    EXPECT_EQ(racerJournal->Count("exit"), 1);  // and the exit comes with the next step
+    StepFrames(10);
+    EXPECT_EQ(racerJournal->Count("stay"), 0);
+    EXPECT_EQ(racerJournal->Count("exit"), 1);
+}
+
 TEST_F(Triggers, StepInsideANoticeIsRefused) {
     struct Restepper : Component {
         bool threw = false;
