@@ -126,7 +126,12 @@ struct RenderSystem::Impl {
     std::vector<GlyphQuad> glyphs;
     std::vector<Vector3> points;
     std::vector<WorldItem> items;
-    std::vector<std::pair<int, Canvas*>> canvases;
+    struct CanvasEntry {
+        int order;
+        size_t sequence; // scene order, for canvases of one sorting order
+        Canvas* canvas;
+    };
+    std::vector<CanvasEntry> canvases;
     std::vector<Text*> worldTexts;
     std::vector<std::string> unknownSprites; // logged once each
     std::vector<MeshRenderer*> staticScratch;
@@ -243,7 +248,8 @@ uint64_t VersionOf(const MeshRenderer& r) {
 bool RenderSystem::Impl::BatchesStale() {
     for (const auto& b : batches) {
         for (size_t i = 0; i < b->members.size(); ++i) {
-            if (VersionOf(*b->members[i]) != b->versions[i] || b->members[i]->GetGameObject().Layer() != b->layer) {
+            if (VersionOf(*b->members[i]) != b->versions[i] ||
+                b->members[i]->GetGameObject().Layer() != b->layer) {
                 return true;
             }
         }
@@ -682,7 +688,7 @@ void RenderSystem::Impl::FindCanvasesAndTexts() {
                 }
                 if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
                     if (!UnderCanvas(*o)) {
-                        canvases.emplace_back(canvas->sortingOrder, canvas);
+                        canvases.push_back({canvas->sortingOrder, canvases.size(), canvas});
                     }
                 } else if (auto* text = dynamic_cast<Text*>(c.get())) {
                     if (o->GetComponent<Canvas>() == nullptr && !UnderCanvas(*o)) {
@@ -692,8 +698,10 @@ void RenderSystem::Impl::FindCanvasesAndTexts() {
             }
         }
     }
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // std::sort, not stable_sort: the latter takes a heap buffer every frame.
+    std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
+        return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
+    });
 }
 
 const detail::SpriteInfo& RenderSystem::Impl::Sprite(const std::string& name) {
@@ -878,10 +886,10 @@ GameObject* RenderSystem::Impl::RaycastTree(GameObject& go, const UiFrame& f, co
 GameObject* RenderSystem::RaycastUI(const Vector2& screenPoint) {
     _impl->FindCanvasesAndTexts();
     GameObject* hit = nullptr;
-    for (const auto& [order, canvas] : _impl->canvases) {
-        GameObject& root = canvas->GetGameObject();
-        if (GameObject* h =
-                _impl->RaycastTree(root, RectTransformUtility::CanvasFrame(*canvas), screenPoint)) {
+    for (const auto& entry : _impl->canvases) {
+        Canvas& canvas = *entry.canvas;
+        if (GameObject* h = _impl->RaycastTree(canvas.GetGameObject(),
+                                               RectTransformUtility::CanvasFrame(canvas), screenPoint)) {
             hit = h;
         }
     }
@@ -913,8 +921,8 @@ int RenderSystem::Draw() {
         s.GatherDecals();
         s.GatherEffects();
     }
-    for (const auto& [order, canvas] : s.canvases) {
-        s.UiTree(canvas->GetGameObject(), RectTransformUtility::CanvasFrame(*canvas), 1.f);
+    for (const auto& entry : s.canvases) {
+        s.UiTree(entry.canvas->GetGameObject(), RectTransformUtility::CanvasFrame(*entry.canvas), 1.f);
     }
     s.stats.drawCalls = s.backend->Submit(s.frame);
     _stats = s.stats;
