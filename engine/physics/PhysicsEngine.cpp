@@ -1165,7 +1165,6 @@ void PhysicsEngine::Step(float dt) {
         ~Guard() { flag = false; }
     } guard(_stepping);
     ++_stepCount;
-    _lastDt = dt;
     if (_bt) {
         SyncAll();
         SyncJoints();

@@ -213,7 +213,6 @@ private:
     void UpdateHullGeometry(ColliderProxy& p);
     btTransform ColliderWorldFrame(const ColliderProxy& p) const;
     bool SyncCollider(ColliderProxy& p, bool force);
-    void RefreshBodyParts(BodyProxy& b);
     void UpdateBodyShape(BodyProxy& b);
     void UpdateMassProperties(BodyProxy& b);
     void AddBodyToWorld(BodyProxy& b);
@@ -256,7 +255,6 @@ private:
     uint32_t _nextSerial = 1;
     int64_t _stepCount = 0;
     int64_t _rebuildTreeAtStep = -1; // a step after a level load, to rebuild Bullet's bounds tree
-    float _lastDt = 0.f;
     bool _stepping = false;
     bool _flushing = false;
     bool _recordRays = false;
