@@ -35,15 +35,6 @@ constexpr float kCommitPast = 0.3f;
 constexpr float kRandomIntervalMin = 0.5f;
 constexpr float kRandomIntervalMax = 2.f;
 
-// The bot's touches reach the game through the input state of each frame.
-void InstallInputOnce() {
-    static const bool installed = [] {
-        engine::Runtime::Instance().AddHook(engine::FramePhase::Input, [] { engine::Input::BeginFrame(); });
-        return true;
-    }();
-    (void)installed;
-}
-
 bool IsCommitted(TrackPieceKind terrain) {
     return terrain == TrackPieceKind::Wall || terrain == TrackPieceKind::BreakableWall ||
            terrain == TrackPieceKind::AirGap;
@@ -64,6 +55,14 @@ float HardCurrency() {
 }
 
 } // namespace
+
+void InstallBotInput() {
+    static const bool installed = [] {
+        engine::Runtime::Instance().AddHook(engine::FramePhase::Input, [] { engine::Input::BeginFrame(); });
+        return true;
+    }();
+    (void)installed;
+}
 
 std::optional<BotKind> ParseBotKind(const std::string& name) {
     if (name == "terrain") {
@@ -107,7 +106,7 @@ std::string RaceReport::ToJson() const {
 
 RaceSession::RaceSession(RaceScene& scene, const RaceSessionSettings& settings)
     : _scene(scene), _settings(settings), _random(settings.botSeed) {
-    InstallInputOnce();
+    InstallBotInput();
     _phaseStart = Now();
 }
 

@@ -33,6 +33,10 @@ class Button;
 } // namespace engine
 
 enum class BotKind { Terrain, None, Random };
+
+// Makes the engine's input state follow queued events once per frame (the window driver's job when
+// there is a window). Bots and tests that inject touches call it; once per process is enough.
+void InstallBotInput();
 // "terrain", "none", "random"; none for anything else.
 std::optional<BotKind> ParseBotKind(const std::string& name);
 const char* BotKindName(BotKind kind);
