@@ -48,7 +48,8 @@ public:
     void SetName(std::string name) { _name = std::move(name); }
 
     // Setting the positions keeps the other arrays only where they have the same length; colours
-    // default to white, normals to zero (RecalculateNormals), texture coordinates to zero.
+    // default to white, normals to zero (RecalculateNormals), texture coordinates to zero. The other
+    // arrays must have one entry per vertex (else std::invalid_argument).
     void SetVertices(std::vector<Vector3> positions);
     void SetNormals(std::vector<Vector3> normals);
     void SetColors(std::vector<Color> colors);

@@ -3,7 +3,7 @@
 //   1. updates the culling groups (CullingGroup::UpdateAll)
 //   2. steps particle systems and trails by the frame's scaled time
 //   3. gathers what the main camera sees: static batches, mesh renderers, decals, trails, lines,
-//      particles, 3D texts and sprites, then the UI of every canvas (by sorting order)
+//      particles and 3D texts, then the UI of every canvas (by sorting order)
 //   4. hands it to the backend: OpenGL in a window, or the null backend headless, which draws
 //      nothing but counts the same draw calls.
 // A steady frame allocates nothing: every list is kept and reused.
@@ -13,7 +13,7 @@
 //
 // UI sprites are named shapes made at start: "" or "Square" (plain), "RoundedRect" (its corners
 // keep their size however the image is stretched), "Circle", "SoftCircle", "Ring", "Triangle",
-// "Star", "Heart", "Diamond", "Arrow", "Play", "Pause", "Check", "Cross", "Coin". An unknown name
+// "Star", "Heart", "Diamond", "Arrow", "Play", "Pause", "Check", "Cross", "Coin", "Lock". An unknown name
 // is logged once and drawn plain. Radial fills start at the top and run clockwise.
 
 #include "engine/base/Math.h"

@@ -6,7 +6,10 @@
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DecalProjector.h"
 #include "engine/render/GlBackend_internal.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Renderers.h"
@@ -110,10 +113,49 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot) {
     auto& text = label.AddComponent<Text>();
     text.text = "GO!";
     text.fontSize = 180.f;
+    // A quarter of a radial gauge: clockwise from the top, so the top right quarter.
+    GameObject& timer = UiElement(root.GetTransform(), "Timer", {0.5f, 0.5f}, {0.f, 500.f}, {300.f, 300.f});
+    auto& timerImage = timer.AddComponent<Image>();
+    timerImage.sprite = {"Circle"};
+    timerImage.color = {1.f, 1.f, 1.f, 1.f};
+    timerImage.fillMethod = FillMethod::Radial360;
+    timerImage.fillAmount = 0.25f;
 
-    for (int i = 0; i < 3; ++i) {
+    // Effects in the world: a shadow decal, white sparks, a trail, a line and a flying text.
+    GameObject& shadow = scene->CreateGameObject("Shadow");
+    shadow.GetTransform().SetPosition({1.2f, 0.01f, 0.f});
+    shadow.GetTransform().SetRotation(math::LookRotation(Vector3(0.f, -1.f, 0.f), Vector3(0.f, 0.f, 1.f)));
+    shadow.AddComponent<DecalProjector>().orthographicSize = 0.9f;
+    GameObject& sparks = scene->CreateGameObject("Sparks");
+    sparks.GetTransform().SetPosition({0.f, 2.f, 0.f});
+    auto& ps = sparks.AddComponent<ParticleSystem>();
+    ps.main.startSpeed = 1.f;
+    ps.main.startSize = 0.15f;
+    ps.main.startColor = {1.f, 1.f, 0.6f, 1.f};
+    ps.shape.shape = ParticleSystem::ShapeType::Sphere;
+    ps.emission.rateOverTime = 0.f;
+    ps.emission.bursts = {{0.f, 40}};
+    GameObject& runner = scene->CreateGameObject("Runner");
+    auto& trail = runner.AddComponent<TrailRenderer>();
+    trail.startColor = {1.f, 0.5f, 0.f, 1.f};
+    trail.startWidth = 0.3f;
+    GameObject& lineObject = scene->CreateGameObject("Line");
+    auto& line = lineObject.AddComponent<LineRenderer>();
+    line.SetPositions({{-3.f, 0.05f, -2.f}, {0.f, 0.05f, -1.f}, {3.f, 0.05f, -2.f}});
+    line.startColor = line.endColor = {0.1f, 0.1f, 0.1f, 1.f};
+    GameObject& flying = scene->CreateGameObject("FlyingText");
+    flying.GetTransform().SetPosition({0.f, 2.8f, 0.f});
+    auto& flyingText = flying.AddComponent<Text>();
+    flyingText.text = "+100";
+    flyingText.fontSize = 6.f;
+    flyingText.color = {1.f, 0.2f, 0.6f, 1.f};
+
+    for (int i = 0; i < 12; ++i) {
+        runner.GetTransform().SetPosition({-2.f + 0.3f * static_cast<float>(i), 1.8f, 1.f});
         ASSERT_TRUE(window.Frame());
     }
+    EXPECT_EQ(RenderSystem::Instance().Stats().particlesDrawn, 40);
+    EXPECT_EQ(RenderSystem::Instance().Stats().textsDrawn, 2);
     EXPECT_GE(RenderSystem::Instance().Stats().drawCalls, 3);
     const std::string path = testing::TempDir() + "/window_scene.png";
     ASSERT_TRUE(RenderSystem::Instance().Screenshot(path));
@@ -181,6 +223,14 @@ TEST_F(WindowTest, SceneAndUiShowInTheScreenshot) {
     }
     EXPECT_GT(white, 200);
     EXPECT_GT(dark, 200);
+
+    // The radial gauge: lit in its top right quarter only.
+    const float cx = w * 0.5f, cy = h * 0.5f + 500.f * s, r = 100.f * s;
+    EXPECT_GT(At(*shot, cx + r * 0.5f, cy + r * 0.5f).r, 0.95f);
+    EXPECT_GT(At(*shot, cx + r * 0.5f, cy + r * 0.5f).g, 0.95f);
+    for (const auto& [dx, dy] : {std::pair{-0.5f, 0.5f}, std::pair{0.5f, -0.5f}, std::pair{-0.5f, -0.5f}}) {
+        EXPECT_LT(At(*shot, cx + r * dx, cy + r * dy).r, 0.6f) << dx << ", " << dy;
+    }
 }
 
 TEST_F(WindowTest, PointerEventsReachInputAndClickButtons) {
