@@ -90,10 +90,11 @@ Level BuildLevel(bool stacked = true) {
             // Scattered on a clear stretch of ground (x 88..96) between the racers' lanes (z -1
             // and 1), so that they lie where they fell.
             const int i = row * 4 + column;
+            // Stacked: a wall 1.2 wide, clear of the racers too.
             const Vector3 at =
-                stacked ? Vector3(30.25f, 0.25f + 0.5f * r, -0.75f + 0.5f * c)
+                stacked ? Vector3(30.25f, 0.25f + 0.5f * r, -0.45f + 0.3f * c)
                         : Vector3(88.5f + 0.8f * static_cast<float>(i / 2), 0.25f, i % 2 == 0 ? -0.3f : 0.3f);
-            GameObject& piece = Box(scene, "Piece", at, {0.5f, 0.5f, 0.5f}, "Destructible");
+            GameObject& piece = Box(scene, "Piece", at, {0.5f, 0.5f, stacked ? 0.3f : 0.5f}, "Destructible");
             level.pieces.push_back(&piece.AddComponent<Rigidbody>());
         }
     }
