@@ -406,32 +406,32 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     auto& headerGroup = header.AddComponent<engine::CanvasGroup>();
     GameObject& levelBar = UiObject(scene, "LevelBar", header, {0.f, 0.f}, {600.f, 80.f});
     UiObject(scene, "LevelBarBG", levelBar, {0.f, 0.f}, {600.f, 80.f}).AddComponent<engine::Image>().sprite =
-        {"level_bar"};
+        {"RoundedRect"};
     UiText(scene, "LevelCurrent", levelBar, {-260.f, 0.f}, "1");
     UiObject(scene, "LevelBarFill", levelBar, {0.f, 0.f}, {400.f, 40.f})
         .AddComponent<engine::Image>()
-        .sprite = {"level_fill"};
+        .sprite = {"Square"};
     UiText(scene, "LevelNext", levelBar, {260.f, 0.f}, "2");
     UiText(scene, "Score", levelBar, {0.f, -70.f}, "0");
     GameObject& coins = UiObject(scene, "Coins", header, {400.f, 0.f}, {200.f, 80.f});
     UiObject(scene, "CoinIcon", coins, {-60.f, 0.f}, {64.f, 64.f}).AddComponent<engine::Image>().sprite = {
-        "coin_icon"};
+        "Coin"};
     UiText(scene, "CoinText", coins, {40.f, 0.f}, "0");
     GameObject& scoreObject = UiObject(scene, "ScoreObject", header, {-400.f, 0.f}, {200.f, 80.f});
     scoreObject.AddComponent<engine::Text>().text = "0";
-    engine::Button& sound = UiButton(scene, "SoundButton", header, {-440.f, -120.f}, "sound_on");
+    engine::Button& sound = UiButton(scene, "SoundButton", header, {-440.f, -120.f}, "Circle");
 
     // Progress bar with the two cursors.
     GameObject& bar = UiObject(scene, "ProgressBar", panel, {0.f, 700.f}, {800.f, 40.f});
     auto& fill = UiObject(scene, "Fill", bar, {0.f, 0.f}, {800.f, 40.f}).AddComponent<engine::Image>();
-    fill.sprite = {"progress_fill"};
+    fill.sprite = {"Square"};
     fill.fillAmount = 0.f;
     GameObject& start = UiObject(scene, "Start", bar, {-400.f, 0.f}, {1.f, 1.f});
     GameObject& end = UiObject(scene, "End", bar, {400.f, 0.f}, {1.f, 1.f});
     GameObject& playerCursor = UiObject(scene, "PlayerCursor", bar, {-400.f, 30.f}, {48.f, 48.f});
-    playerCursor.AddComponent<engine::Image>().sprite = {"cursor_player"};
+    playerCursor.AddComponent<engine::Image>().sprite = {"Triangle"};
     GameObject& aiCursor = UiObject(scene, "AiCursor", bar, {-400.f, -30.f}, {48.f, 48.f});
-    aiCursor.AddComponent<engine::Image>().sprite = {"cursor_ai"};
+    aiCursor.AddComponent<engine::Image>().sprite = {"Diamond"};
 
     // Switch buttons, one per form, bound to the player's switch.
     GameObject& switches = UiObject(scene, "SwitchButtons", panel, {0.f, -780.f}, {1080.f, 200.f});
@@ -439,7 +439,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     for (int form = 0; form < kCharacterTypeCount; ++form) {
         const std::string name = CharacterTypeName(static_cast<CharacterType>(form));
         engine::Button& button = UiButton(scene, "Switch_" + name, switches,
-                                          {-450.f + 150.f * static_cast<float>(form), 0.f}, "switch_" + name);
+                                          {-450.f + 150.f * static_cast<float>(form), 0.f}, "RoundedRect");
         Controller* player = out.player;
         button.onClick.Subscribe([player, form] { player->switchToNewCharacterType(form); });
         button.GetGameObject().SetActive(false);
@@ -453,13 +453,13 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     tutoGroup.alpha = 0.f;
     UiText(scene, "TutoText", tuto, {0.f, 0.f}, "Tap to switch!");
     GameObject& hand = UiObject(scene, "TutoHand", panel, {0.f, -600.f}, {120.f, 120.f});
-    hand.AddComponent<engine::Image>().sprite = {"tuto_hand"};
+    hand.AddComponent<engine::Image>().sprite = {"Arrow"};
     hand.SetActive(false);
     GameObject& fxHolder = UiObject(scene, "FxHolder", panel, {0.f, 0.f}, {0.f, 0.f});
 
     // Screens: start (play), tutorial, end (child 1 failure, child 2 success, continue), settings.
     GameObject& startScreen = UiObject(scene, "StartScreen", panel, {0.f, 0.f}, {1080.f, 1920.f});
-    engine::Button& play = UiButton(scene, "PlayButton", startScreen, {0.f, -300.f}, "play");
+    engine::Button& play = UiButton(scene, "PlayButton", startScreen, {0.f, -300.f}, "Play");
     play.onClick.Subscribe([] {
         if (CoreGameManager* core = CoreGameManager::Instance()) {
             core->UIManager->OnClickPlay_TitleScreen();
@@ -469,10 +469,10 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     GameObject& tutoScreen = UiObject(scene, "TutoScreen", panel, {0.f, 0.f}, {1080.f, 1920.f});
     GameObject& endScreen = UiObject(scene, "EndScreen", panel, {0.f, 0.f}, {1080.f, 1920.f});
     UiObject(scene, "EndBG", endScreen, {0.f, 0.f}, {1080.f, 1920.f}).AddComponent<engine::Image>().sprite = {
-        "end_bg"};
+        "Square"};
     UiText(scene, "FailPanel", endScreen, {0.f, 200.f}, "Try again");
     UiText(scene, "SuccessPanel", endScreen, {0.f, 200.f}, "Level complete!");
-    engine::Button& next = UiButton(scene, "ContinueButton", endScreen, {0.f, -300.f}, "continue");
+    engine::Button& next = UiButton(scene, "ContinueButton", endScreen, {0.f, -300.f}, "Arrow");
     next.onClick.Subscribe([] {
         if (CoreGameManager* core = CoreGameManager::Instance()) {
             core->UIManager->HideDeathScreen();
@@ -495,8 +495,8 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     hud.Coins = &coins;
     hud.SetScoreObject(&scoreObject);
     hud.SoundIcon = sound.GetGameObject().GetComponent<engine::Image>();
-    hud.SoundOn = {"sound_on"};
-    hud.SoundOff = {"sound_off"};
+    hud.SoundOn = {"Circle"};
+    hud.SoundOff = {"Ring"};
     hud.SettingsScreen = &settings;
     hud.StartObjectSpawned = &startScreen;
     hud.TutoObjectSpawned = &tutoScreen;
@@ -524,7 +524,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     ui.perfectImg = [](Scene& s, Transform* parent) -> GameObject& {
         GameObject& badge = s.CreateGameObject("PerfectBadge", parent);
         badge.AddComponent<engine::RectTransform>().sizeDelta = {400.f, 160.f};
-        badge.AddComponent<engine::Image>().sprite = {"perfect_badge"};
+        badge.AddComponent<engine::Image>().sprite = {"Star"};
         return badge;
     };
 

@@ -20,6 +20,7 @@
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/WindowDriver.h"
 #include "engine/ui/UiElements.h"
 
 #include <cmath>
@@ -57,11 +58,7 @@ float HardCurrency() {
 } // namespace
 
 void InstallBotInput() {
-    static const bool installed = [] {
-        engine::Runtime::Instance().AddHook(engine::FramePhase::Input, [] { engine::Input::BeginFrame(); });
-        return true;
-    }();
-    (void)installed;
+    engine::Platform::Install();
 }
 
 std::optional<BotKind> ParseBotKind(const std::string& name) {

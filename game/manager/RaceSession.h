@@ -34,8 +34,9 @@ class Button;
 
 enum class BotKind { Terrain, None, Random };
 
-// Makes the engine's input state follow queued events once per frame (the window driver's job when
-// there is a window). Bots and tests that inject touches call it; once per process is enough.
+// The platform's frame hooks of a headless run (input state from queued events, UI buttons under
+// the pointer, the null renderer and mixer): bots and tests that inject touches need the input.
+// Calling it again changes nothing.
 void InstallBotInput();
 // "terrain", "none", "random"; none for anything else.
 std::optional<BotKind> ParseBotKind(const std::string& name);
