@@ -12,7 +12,7 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
 
 const char* CommandLineUsage() {
     return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
-           "FILE]\n"
+           "FILE] [--cap SECONDS]\n"
            "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
            "[--help]\n"
            "  --headless     no window and no audio device; runs on a virtual clock\n"
@@ -25,6 +25,7 @@ const char* CommandLineUsage() {
            "                 rival_time (simulated seconds from the touch to the finish, null when not\n"
            "                 reached), margin (units the first finisher led by), switches,\n"
            "                 perfect_switches, coins, frames, timed_out\n"
+           "  --cap SECONDS  a race still running this long after the touch is lost (default 180)\n"
            "  --frames N     quit after N frames\n"
            "  --seed S       seed of the shared random generator (and of the random bot)\n"
            "  --data-dir DIR where the store and other files are kept\n"
@@ -93,6 +94,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.report = std::string(v);
+        } else if (arg == "--cap") {
+            if (!value(v) || !ParseNumber(v, cl.cap) || !(cl.cap > 0.f)) {
+                error = error.empty() ? "--cap needs a number of seconds > 0, got '" + std::string(v) + "'"
+                                      : error;
+                return std::nullopt;
+            }
         } else if (arg == "--publishing") {
             if (!value(v) || v.empty()) {
                 error = error.empty() ? "--publishing needs a file name" : error;

@@ -15,6 +15,7 @@ struct CommandLine {
     int level = 0;          // the real level the first race is played at; 0: the saved level
     int races = 1;          // races played in a row through the end screens
     std::string report;     // JSON Lines file, one object per race; empty: none
+    float cap = 180.f;      // simulated seconds after the touch past which a race is lost
     std::string publishing; // publishing settings file to use instead of content/publishing.json
     bool offline = false;   // the device reports no network: telemetry keeps its events offline
 };

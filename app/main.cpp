@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     settings.bot = *ParseBotKind(cl->bot);
     settings.races = cl->races;
     settings.botSeed = cl->seed.value_or(0);
+    settings.capSeconds = cl->cap;
     RaceSession session(scene, settings);
 
     engine::HeadlessDriver driver;
