@@ -1,0 +1,150 @@
+// Whole races through the game executable: racegame --headless with a bot, reading its report
+// (one JSON object per race).
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+// The executable built beside this test (build/<dir>/app/racegame).
+fs::path Racegame() {
+    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
+}
+
+class RacegameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        root = fs::path(::testing::TempDir()) / ("racegame_" + std::to_string(getpid()) + "_" + info->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        ASSERT_TRUE(fs::exists(Racegame())) << Racegame() << " is missing: build the racegame target";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    struct Run {
+        int status = -1;
+        std::vector<Json> races;
+        std::string reportText;
+    };
+
+    // Runs racegame headless and offline with its own data folder `name` (kept between runs of the
+    // same name) and the given flags.
+    Run Play(const std::string& name, const std::string& flags) const {
+        const fs::path data = root / name;
+        fs::create_directories(data);
+        const fs::path report = data / "report.jsonl";
+        const std::string command = Racegame().string() + " --headless --offline --data-dir " +
+                                    data.string() + " --report " + report.string() + " " + flags + " > " +
+                                    (data / "out.txt").string() + " 2>&1";
+        Run run;
+        run.status = std::system(command.c_str());
+        std::ifstream in(report);
+        std::string line;
+        while (std::getline(in, line)) {
+            run.reportText += line + "\n";
+            run.races.push_back(Json::parse(line));
+        }
+        return run;
+    }
+
+    fs::path root;
+};
+
+TEST_F(RacegameTest, TerrainBotWinsEveryLevelFromOneToTenAndEachWinMovesOn) {
+    const Run run = Play("terrain", "--bot terrain --level 1 --races 10 --seed 3");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.races.size(), 10u);
+    for (size_t i = 0; i < run.races.size(); ++i) {
+        const Json& r = run.races[i];
+        for (const char* key : {"level", "winner", "player_time", "rival_time", "margin", "switches",
+                                "perfect_switches", "coins", "frames"}) {
+            EXPECT_TRUE(r.contains(key)) << key;
+        }
+        EXPECT_EQ(r["level"], static_cast<int>(i) + 1);
+        EXPECT_EQ(r["winner"], "player") << r.dump();
+        EXPECT_FALSE(r["timed_out"].get<bool>());
+        ASSERT_TRUE(r["player_time"].is_number());
+        EXPECT_GT(r["player_time"].get<double>(), 5.0);
+        if (r["rival_time"].is_number()) {
+            EXPECT_GT(r["rival_time"].get<double>(), r["player_time"].get<double>());
+        }
+        EXPECT_GT(r["margin"].get<double>(), 0.0);
+        EXPECT_GT(r["switches"].get<int>(), 0);
+        EXPECT_LE(r["perfect_switches"].get<int>(), r["switches"].get<int>());
+        EXPECT_GT(r["frames"].get<int>(), 0);
+    }
+}
+
+TEST_F(RacegameTest, NoneBotLosesAtLeastEightOfTheTenLevels) {
+    std::vector<std::future<Run>> runs;
+    for (int level = 1; level <= 10; ++level) {
+        runs.push_back(std::async(std::launch::async, [this, level] {
+            return Play("none" + std::to_string(level),
+                        "--bot none --cap 90 --level " + std::to_string(level));
+        }));
+    }
+    int losses = 0;
+    for (int level = 1; level <= 10; ++level) {
+        const Run run = runs[static_cast<size_t>(level - 1)].get();
+        ASSERT_EQ(run.status, 0) << "level " << level;
+        ASSERT_EQ(run.races.size(), 1u) << "level " << level;
+        const Json& r = run.races[0];
+        EXPECT_EQ(r["level"], level);
+        EXPECT_EQ(r["switches"], 0);
+        losses += r["winner"] == "rival" ? 1 : 0;
+    }
+    EXPECT_GE(losses, 8);
+}
+
+TEST_F(RacegameTest, SameSeedGivesTheSameReport) {
+    const std::string flags = "--bot random --seed 11 --level 3 --races 2 --cap 60";
+    auto firstRun = std::async(std::launch::async, [&] { return Play("first", flags); });
+    const Run second = Play("second", flags);
+    const Run first = firstRun.get();
+    ASSERT_EQ(first.status, 0);
+    ASSERT_EQ(second.status, 0);
+    ASSERT_EQ(first.races.size(), 2u);
+    EXPECT_EQ(first.reportText, second.reportText);
+}
+
+TEST_F(RacegameTest, LossReplaysTheLevelAndTheSavedLevelCarriesToTheNextRun) {
+    const Run lost = Play("progress", "--bot none --cap 90 --level 4 --races 2");
+    ASSERT_EQ(lost.status, 0);
+    ASSERT_EQ(lost.races.size(), 2u);
+    EXPECT_EQ(lost.races[0]["winner"], "rival");
+    EXPECT_EQ(lost.races[0]["level"], 4);
+    EXPECT_EQ(lost.races[1]["level"], 4);
+
+    const Run won = Play("progress", "--bot terrain --races 2");
+    ASSERT_EQ(won.status, 0);
+    ASSERT_EQ(won.races.size(), 2u);
+    EXPECT_EQ(won.races[0]["level"], 4); // the saved level, still 4 after the losses
+    EXPECT_EQ(won.races[0]["winner"], "player");
+    EXPECT_EQ(won.races[1]["level"], 5);
+}
+
+TEST_F(RacegameTest, RaceStuckPastTheCapIsALossAndSaysSo) {
+    // The none bot never answers the first level's tutorial, which holds the game until a switch.
+    const Run run = Play("cap", "--bot none --cap 20 --level 1");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.races.size(), 1u);
+    const Json& r = run.races[0];
+    EXPECT_TRUE(r["timed_out"].get<bool>());
+    EXPECT_EQ(r["winner"], "rival");
+    EXPECT_TRUE(r["player_time"].is_null());
+    EXPECT_GE(r["frames"].get<int>(), 20 * 60);
+    EXPECT_LT(r["frames"].get<int>(), 22 * 60);
+}
+
+} // namespace
