@@ -29,7 +29,8 @@ public:
     static PhysicsWorld& Instance();
 
     // Registers Step(Time::FixedDeltaTime()) as the runtime's physics-step hook (once; calling it
-    // again keeps the one hook). Returns the hook id.
+    // again keeps the one hook). Returns the hook id. Once the hook is gone from the runtime, by
+    // UninstallFromRuntime or by Runtime::RemoveHook with that id, the next call installs it again.
     static int InstallInRuntime();
     // Removes that hook, if installed.
     static void UninstallFromRuntime();
