@@ -15,6 +15,7 @@
 #include "core/CoreGameManager.h"
 #include "core/data/InfoGamestat.h"
 #include "core/data/Options.h"
+#include "core/things/SpecialEffectManager.h"
 #include "core/ui/CoreUIManager.h"
 
 #include "engine/base/Log.h"
@@ -208,7 +209,7 @@ void GameManager::updateUI() {
     uiManager->updateUIProgressAi(aiController->GetTransform().Position().x, startPlayerPosX, end);
 }
 
-void GameManager::AddNbPointsPrecise(float newPointsToAdd, const engine::Vector3& /*pos*/,
+void GameManager::AddNbPointsPrecise(float newPointsToAdd, const engine::Vector3& pos,
                                      bool isShowFlyingText) {
     if (newPointsToAdd <= 0.f) {
         return;
@@ -217,10 +218,14 @@ void GameManager::AddNbPointsPrecise(float newPointsToAdd, const engine::Vector3
     InfoGamestat::SetNewValueCurrent(EnumGamestatTypeStd::Score, _nbPointsPrecise);
     _gameCore->UIManager->OnChangedNbPoints();
     const Options* options = _gameCore->GameOptions();
-    if (isShowFlyingText && (options == nullptr || !options->isVideoTrailerON)) {
-        // The flying 3D text ("+" and the whole points, white, at `pos`) belongs to the special
-        // effect manager, which has no flying texts yet.
-        engine::Log::Info("+" + std::to_string(static_cast<int>(std::floor(newPointsToAdd))));
+    SpecialEffectManager* effects = SpecialEffectManager::Instance();
+    if (isShowFlyingText && effects != nullptr && (options == nullptr || !options->isVideoTrailerON)) {
+        const engine::Quaternion facing = cam != nullptr && cam->CamCurrent != nullptr
+                                              ? cam->CamCurrent->GetTransform().Rotation()
+                                              : engine::Quaternion(1.f, 0.f, 0.f, 0.f);
+        effects->MakeNewEffectAndSetup(EffectType::FlyingText3D, pos, facing,
+                                       "+" + std::to_string(static_cast<int>(std::floor(newPointsToAdd))),
+                                       engine::Color::White(), false);
     }
 }
 

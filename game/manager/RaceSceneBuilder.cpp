@@ -228,15 +228,18 @@ void BuildPerfectZone(Scene& scene, GameObject& root, const LevelDefinition& lev
     zone.wantedType = def.wantedType;
     zone.timeReactionMaxForPerfect = def.timeReactionMaxForPerfect;
     zone.perfectFx = EffectTemplate("PerfectFx");
-    for (int form = 0; form < kCharacterTypeCount; ++form) {
-        const std::string name = CharacterTypeName(static_cast<CharacterType>(form));
-        zone.iconesLeft.push_back(
-            &Child(scene, "IconLeft_" + name, object, {(def.from - def.to) * 0.5f, def.height * 0.5f, 0.f})
-                 .GetTransform());
-        zone.iconesRight.push_back(
-            &Child(scene, "IconRight_" + name, object, {(def.to - def.from) * 0.5f, def.height * 0.5f, 0.f})
-                 .GetTransform());
-    }
+    // One sign per form, by CharacterType; a zone only ever shows its wanted form's, so only those
+    // two are made (the other entries stay empty).
+    zone.iconesLeft.assign(kCharacterTypeCount, nullptr);
+    zone.iconesRight.assign(kCharacterTypeCount, nullptr);
+    const auto wanted = static_cast<size_t>(def.wantedType);
+    const std::string name = CharacterTypeName(def.wantedType);
+    zone.iconesLeft[wanted] =
+        &Child(scene, "IconLeft_" + name, object, {(def.from - def.to) * 0.5f, def.height * 0.5f, 0.f})
+             .GetTransform();
+    zone.iconesRight[wanted] =
+        &Child(scene, "IconRight_" + name, object, {(def.to - def.from) * 0.5f, def.height * 0.5f, 0.f})
+             .GetTransform();
 }
 
 void BuildCoin(Scene& scene, GameObject& root, const CoinDef& def, float z) {

@@ -186,5 +186,34 @@ TEST_F(RaceSceneTest, RivalTakesItsLaneCoinsWithoutPayingThePlayersLaneKeepsItsO
                     coinsBefore + 3.f);
 }
 
+TEST_F(RaceSceneTest, PointsAndTheDevelopmentKeys) {
+    StartGame();
+    PlayAndTouch();
+    Game().AddNbPointsPrecise(0.f, engine::Vector3(0.f), true);
+    Game().AddNbPointsPrecise(-3.f, engine::Vector3(0.f), true);
+    EXPECT_FLOAT_EQ(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Score), 0.f);
+    Game().AddNbPointsPrecise(2.5f, engine::Vector3(0.f), false);
+    EXPECT_FLOAT_EQ(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Score), 2.5f);
+
+    // Space: 10 points, progress at points / 100; O and B: a point and their statistic.
+    const float obstacles = InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Obstacle);
+    for (engine::KeyCode key : {engine::KeyCode::Space, engine::KeyCode::O}) {
+        engine::Input::InjectKey(key, true);
+        StepFrames(1);
+        engine::Input::InjectKey(key, false);
+        StepFrames(1);
+    }
+    EXPECT_FLOAT_EQ(Game().NbPointsPrecise(), 13.5f);
+    EXPECT_FLOAT_EQ(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Score), 13.5f);
+    EXPECT_NEAR(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::LevelProgress), 0.125f, 1e-6f);
+    EXPECT_FLOAT_EQ(InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::Obstacle), obstacles + 1.f);
+
+    // A new game starts the points again.
+    Core().FailedLevel();
+    StepFrames(1);
+    Continue();
+    EXPECT_FLOAT_EQ(Game().NbPointsPrecise(), 0.f);
+}
+
 } // namespace
 } // namespace racetest
