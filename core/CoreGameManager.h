@@ -6,6 +6,9 @@
 
 #include "core/RoutineLauncher.h"
 #include "core/StandIns.h"
+#include "core/things/InputManager.h"
+#include "core/things/SoundManager.h"
+#include "core/things/SpecialEffectManager.h"
 #include "telemetry/AdsEventStrategy.h"
 #include "telemetry/AdvancementEventManager.h"
 #include "telemetry/CriticalFramerateEventSender.h"

@@ -1,6 +1,7 @@
 #include "core/CoreSceneBuilder.h"
 
 #include "core/BaseGameManager.h"
+#include "core/ContentPath.h"
 #include "core/CoreGameManager.h"
 #include "core/Loader.h"
 #include "core/PublishingContent.h"
@@ -9,8 +10,14 @@
 #include "core/data/SaveManager.h"
 #include "core/geometry/CurveManager.h"
 #include "core/things/CullingManager.h"
+#include "core/things/EffectTemplates.h"
+#include "core/things/InputManager.h"
+#include "core/things/SoundManager.h"
+#include "core/things/SpecialEffectManager.h"
 #include "core/ui/CoreUIManager.h"
 
+#include "engine/audio/AudioMixer.h"
+#include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/CullingGroup.h"
 #include "engine/runtime/Runtime.h"
@@ -37,6 +44,31 @@ void InstallFrameHooks() {
     }();
     (void)installed;
 }
+
+// Gives every effect row the template its "template" names; a name without a template is reported
+// and leaves the row without a pool (its effects are then refused when asked for).
+bool WireEffectTemplates(CoreData& catalogue) {
+    bool complete = true;
+    for (size_t i = 0; i < catalogue.allSFXInfos.size(); ++i) {
+        SpecialEffectInfos& row = catalogue.allSFXInfos[i];
+        if (row.templateName.empty()) {
+            continue;
+        }
+        row.effect = EffectTemplateNamed(row.templateName);
+        if (!row.effect) {
+            std::string known;
+            for (const std::string& name : EffectTemplateNames()) {
+                known += (known.empty() ? "" : ", ") + name;
+            }
+            engine::Log::Error("[AllData] " + ContentPath("effects.json") + ": effects[" + std::to_string(i) +
+                               "].template: no effect template '" + row.templateName + "' (known: " + known +
+                               ")");
+            complete = false;
+        }
+    }
+    return complete;
+}
+
 } // namespace
 
 CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
@@ -62,7 +94,15 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     engine::GameObject& uiObject = child("UIManager");
     parts.ui = &uiObject.AddComponent<CoreUIManager>();
     parts.ui->AdminPanel = &child("AdminPanel").AddComponent<AdminScreenManager>();
-    parts.ui->rootAllUIEffects = &child("UIEffects").GetTransform();
+    // Flying texts and other UI effects live on a canvas of their own, above the game's screens;
+    // it is the interactive canvas until the game names another.
+    engine::GameObject& uiEffects = child("UIEffects");
+    auto& uiEffectsCanvas = uiEffects.AddComponent<engine::Canvas>();
+    uiEffectsCanvas.sortingOrder = 100;
+    parts.ui->rootAllUIEffects = &uiEffects.GetTransform();
+    parts.ui->canvasInteractive = &uiEffectsCanvas;
+    parts.data->rootSpecialEffects = &child("SpecialEffects").GetTransform();
+    parts.contentComplete = WireEffectTemplates(*parts.data) && parts.contentComplete;
 
     CoreGameManager& core = root.AddComponent<CoreGameManager>();
     parts.core = &core;
@@ -74,7 +114,12 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     core.UIManager = parts.ui;
     core.InputManager = &child("InputManager").AddComponent<InputManager>();
     core.SoundManager = &child("SoundManager").AddComponent<SoundManager>();
-    core.EffectManager = &child("EffectManager").AddComponent<SpecialEffectManager>();
+    core.SoundManager->mixerMaster = &engine::AudioMixer::Instance();
+    parts.contentComplete = core.SoundManager->LoadClips(*parts.data) && parts.contentComplete;
+    engine::GameObject& effectObject = child("EffectManager");
+    core.EffectManager = &effectObject.AddComponent<SpecialEffectManager>();
+    core.EffectManager->objAllFXPools =
+        &scene.CreateGameObject("AllFXPools", &effectObject.GetTransform()).GetTransform();
     core.TransitionManager = &child("TransitionManager").AddComponent<TransitionManager>();
     core.TutoManager = &child("TutorialManager").AddComponent<TutorialManager>();
     core.TimeManager = &child("TimeManager").AddComponent<TimeManager>();

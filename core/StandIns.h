@@ -4,6 +4,8 @@
 // docs/architecture.md lists them.
 
 #include "core/RoutineLauncher.h"
+// Callers that took SoundSettings from here (the UI manager's screen sounds).
+#include "core/things/SoundSettings.h"
 
 #include "engine/object/Component.h"
 #include "engine/object/Transform.h"
@@ -13,31 +15,6 @@
 
 class CoreGameManager;
 struct InfoTutorial;
-
-// A sound to play, with its settings (the sound manager reads them).
-struct SoundSettings {
-    bool IsInGame = true;
-};
-
-class SoundManager : public engine::Component {
-public:
-    void Init(CoreGameManager* /*game*/) {}
-    void DoUpdate() {}
-    void PlayFromTransformLocalNeutral(const SoundSettings& /*sound*/, engine::Transform& /*where*/) {}
-};
-
-class SpecialEffectManager : public engine::Component {
-public:
-    void Init(CoreGameManager* /*game*/) {}
-};
-
-class InputManager : public engine::Component {
-public:
-    void Init(CoreGameManager* /*game*/) {}
-    void DoUpdate() {}
-    void DoUpdateAfterAll() {}
-    void OnStartNewGame() {}
-};
 
 class TimeManager : public engine::Component {
 public:

@@ -48,7 +48,8 @@ SaveManager* GameSaveManager() {
 
 const OverrideGamestat* EnabledOverride(const TypeOfGamestat& type) {
     CoreGameManager* game = CoreGameManager::Instance();
-    if (game == nullptr || game->ProgressSimulator == nullptr || !game->ProgressSimulator->HasOverride(type)) {
+    if (game == nullptr || game->ProgressSimulator == nullptr ||
+        !game->ProgressSimulator->HasOverride(type)) {
         return nullptr;
     }
     return game->ProgressSimulator->GetSimulatedGameStatInfo(type);
@@ -63,8 +64,8 @@ int RandomInt(int minIncluded, int maxExcluded) {
 }
 
 engine::Transform* EffectPoolsRoot() {
-    // The effect manager (still a stand-in) has no pool root yet; pools go to the scene root.
-    return nullptr;
+    const CoreGameManager* game = CoreGameManager::Instance();
+    return game != nullptr && game->EffectManager != nullptr ? game->EffectManager->objAllFXPools : nullptr;
 }
 
 } // namespace datalink
