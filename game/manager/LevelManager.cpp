@@ -111,7 +111,7 @@ engine::GameObject* LevelManager::loadLevel(int lvl) {
         Level& level = levels[static_cast<size_t>(i)];
         if (i == lvl) {
             level.loadLevel();
-            initButtons(level.characterTypes, level.defaultType, lvl == 0);
+            initButtons(level.characterTypes, level.defaultType, lvl == 0 && !_tutoButtonsShown);
         } else {
             level.unloadLevel();
         }
@@ -146,6 +146,7 @@ void LevelManager::initButtonTuto() {
     if (levels.empty()) {
         return;
     }
+    _tutoButtonsShown = true;
     initButtons(levels[0].characterTypes, levels[0].defaultType, false);
 }
 

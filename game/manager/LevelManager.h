@@ -62,13 +62,17 @@ public:
     // Selects and shows the level of the framework's level number, then resets its finish line and
     // coins. Called at every new game, before the racers are reset.
     void Reset();
-    // Activates level `lvl`, deactivates the others, sets up the buttons; returns its root.
+    // Activates level `lvl`, deactivates the others, sets up the buttons (the first level as the
+    // first level until its tutorial has revealed its forms); returns its root.
     engine::GameObject* loadLevel(int lvl);
     // First level: only the starting form's button, greyed. Others: a button per offered form,
     // interactable except the starting form's.
     void initButtons(const std::vector<CharacterType>& characterTypes, CharacterType defaultType,
                      bool isFirstLevel);
-    // Every form of the first level (the tutorial zone reveals them).
+    // Every form of the first level (the tutorial zone reveals them). From then on the first level
+    // shows them all whenever it is played again: its tutorial zone fires once per load of the
+    // scene, so a replay would otherwise leave only the starting form's greyed button, with no way
+    // to switch at all.
     void initButtonTuto();
     // (from, to) when not leading, then (from, to) when leading by 40 or more, for the current
     // level's difficulty; zero for a difficulty outside the enumeration.
@@ -79,4 +83,7 @@ public:
 
     // The record being played; nullptr when there is none.
     const Level* CurrentLevelRecord() const;
+
+private:
+    bool _tutoButtonsShown = false;
 };

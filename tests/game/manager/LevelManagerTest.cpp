@@ -107,6 +107,13 @@ TEST_F(LevelManagerTest, LoadLevelShowsOneLevelAndItsButtons) {
     EXPECT_TRUE(Button(CharacterType::sprint).interactable);
     EXPECT_FALSE(Button(CharacterType::fly).interactable);
     EXPECT_THROW(manager->loadLevel(3), std::out_of_range);
+
+    // The first level played again after its tutorial: every form, since the tutorial zone does
+    // not fire a second time.
+    manager->loadLevel(0);
+    EXPECT_TRUE(Shown(CharacterType::swim));
+    EXPECT_TRUE(Button(CharacterType::fly).interactable);
+    EXPECT_FALSE(Button(CharacterType::sprint).interactable);
 }
 
 TEST_F(LevelManagerTest, DelayRangesFollowTheDifficulty) {

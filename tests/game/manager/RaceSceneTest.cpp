@@ -4,6 +4,7 @@
 
 #include "game/manager/Coin.h"
 
+#include "engine/base/Time.h"
 #include "engine/camera_rig/CameraRig.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,44 @@ TEST_F(RaceSceneTest, RivalTakesItsLaneCoinsWithoutPayingThePlayersLaneKeepsItsO
     ASSERT_TRUE(RunUntil([this] { return race.player->GetTransform().Position().x > 19.f; }, 5.f));
     EXPECT_FLOAT_EQ(InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency),
                     coinsBefore + 3.f);
+}
+
+TEST_F(RaceSceneTest, TutorialFreezesUntilASwitchAndItsReplayKeepsTheButtons) {
+    StartGame();
+    PlayAndTouch();
+    engine::Button& swim = *race.switchButtons[static_cast<size_t>(CharacterType::swim)];
+    EXPECT_FALSE(swim.GetGameObject().ActiveSelf());
+    // Level0's tutorial zone (x 35 to 39) wants swim: it reveals the buttons and freezes the game.
+    ASSERT_TRUE(RunUntil([&] { return swim.GetGameObject().ActiveSelf(); }, 6.f));
+    StepFrames(40);
+    EXPECT_LT(engine::Time::TimeScale(), 0.1f);
+    EXPECT_TRUE(race.ui->tutoHand->GetGameObject().ActiveSelf());
+    EXPECT_GT(race.ui->tutoLevelGroup->alpha, 0.f);
+    // The slow-down runs on the scaled clock, so it creeps towards 0: a second of real time now
+    // moves the racer by a small fraction of the ten units it runs at full speed.
+    const float frozenX = race.player->GetTransform().Position().x;
+    StepFrames(60);
+    EXPECT_LT(race.player->GetTransform().Position().x - frozenX, 1.f);
+
+    ASSERT_TRUE(swim.Click());
+    EXPECT_EQ(race.player->currentCharacterType, CharacterType::swim);
+    EXPECT_EQ(race.player->CurrentPerfectTrigger, nullptr);
+    EXPECT_EQ(race.ui->PerfectBadgesShown(), 1); // within the window: the clock had all but stopped
+    EXPECT_FALSE(race.ui->tutoHand->GetGameObject().ActiveSelf());
+    EXPECT_EQ(race.ui->tutoLevelGroup->alpha, 0.f);
+    StepFrames(1);
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.f);
+
+    // Lost and replayed: the zone does not fire again, and the level's buttons stay available.
+    Core().FailedLevel();
+    StepFrames(1);
+    Continue();
+    EXPECT_EQ(race.levels->currentLvl, 0);
+    EXPECT_TRUE(swim.GetGameObject().ActiveSelf());
+    EXPECT_TRUE(swim.interactable);
+    PlayAndTouch();
+    ASSERT_TRUE(RunUntil([this] { return race.player->GetTransform().Position().x > 40.f; }, 6.f));
+    EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 1.f);
 }
 
 TEST_F(RaceSceneTest, PointsAndTheDevelopmentKeys) {
