@@ -4,6 +4,7 @@
 #include "telemetry/JsonInternal.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -12,12 +13,35 @@ namespace telemetry {
 
 namespace {
 
-template <class T> void CheckAgainst(std::vector<std::string_view>& seen, const Fields<T>& fields) {
+// The names seen so far; the first ones on the stack, as an event rarely has more than a dozen.
+class SeenNames {
+public:
+    bool Contains(std::string_view name) const {
+        const auto end = _small.begin() + static_cast<std::ptrdiff_t>(std::min(_count, _small.size()));
+        return std::find(_small.begin(), end, name) != end ||
+               std::find(_more.begin(), _more.end(), name) != _more.end();
+    }
+    void Add(std::string_view name) {
+        if (_count < _small.size()) {
+            _small[_count] = name;
+        } else {
+            _more.push_back(name);
+        }
+        ++_count;
+    }
+
+private:
+    std::array<std::string_view, 16> _small{};
+    std::vector<std::string_view> _more;
+    std::size_t _count = 0;
+};
+
+template <class T> void CheckAgainst(SeenNames& seen, const Fields<T>& fields) {
     for (const auto& field : fields) {
-        if (std::find(seen.begin(), seen.end(), field.first) != seen.end()) {
+        if (seen.Contains(field.first)) {
             throw std::invalid_argument("Two times the same key: " + field.first);
         }
-        seen.push_back(field.first);
+        seen.Add(field.first);
     }
 }
 
@@ -109,8 +133,7 @@ std::optional<int64_t> Event::GetLong(std::string_view name) const {
 
 void Event::EnsureValidEvent(const Event& event) {
     // Names within one list are checked too: unlike a dictionary, a list could hold a name twice.
-    std::vector<std::string_view> seen;
-    seen.reserve(event._stringFields.size() + event._booleanFields.size() + event._longFields.size());
+    SeenNames seen;
     CheckAgainst(seen, event._stringFields);
     CheckAgainst(seen, event._booleanFields);
     CheckAgainst(seen, event._longFields);
@@ -171,6 +194,9 @@ std::string Event::ToJson(const std::vector<Event>& events) {
 Event::Builder::Builder(TextArg eventType, TextArg eventValue) {
     Event::CheckNotNull(eventType);
     Event::CheckNotNull(eventValue);
+    // Room for what the sender adds to every event, so that the lists do not grow step by step.
+    _keys.reserve(10);
+    _stringFields.reserve(8);
     Put("event_type", eventType);
     Put("value", eventValue);
 }
@@ -204,8 +230,12 @@ Event::Builder& Event::Builder::PutLong(TextArg fieldName, int64_t fieldValue) {
     return *this;
 }
 
-Event Event::Builder::Build() const {
+Event Event::Builder::Build() const& {
     return Event(_stringFields, _booleanFields, _longFields);
+}
+
+Event Event::Builder::Build() && {
+    return Event(std::move(_stringFields), std::move(_booleanFields), std::move(_longFields));
 }
 
 } // namespace telemetry

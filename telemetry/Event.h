@@ -83,7 +83,9 @@ public:
 
     // A new event from the fields put so far; the builder stays usable and later Puts do not
     // change events already built.
-    Event Build() const;
+    Event Build() const&;
+    // The same for a builder that is done: its fields move into the event.
+    Event Build() &&;
 
     // Every name put so far, in order, across the three types.
     const std::vector<std::string>& Keys() const { return _keys; }

@@ -24,6 +24,8 @@ namespace telemetry {
 namespace {
 
 const std::string kNoText;
+// Room the waiting lists keep, so that the events of a burst do not grow them one by one.
+constexpr std::size_t kPendingReserve = 16;
 
 std::chrono::milliseconds Millis(float seconds) {
     return std::chrono::milliseconds(static_cast<int64_t>(std::max(seconds, 0.001f) * 1000.f));
@@ -113,6 +115,8 @@ void GameEventSender::Init(bool isRelease) {
     _eventStorage->GetSavedEvents();
     _pendingEvents.clear();
     _pendingUnsentIds.clear();
+    _pendingEvents.reserve(kPendingReserve);
+    _pendingUnsentIds.reserve(kPendingReserve);
 
     if (_internalKovGameSettings == nullptr) {
         // The settings reader has said what is wrong with the file; events are kept for a run that
@@ -163,18 +167,20 @@ void GameEventSender::CheckInit() const {
 }
 
 void GameEventSender::LogEvent(std::string_view eventName, std::string_view json) const {
-    switch (logLevel) {
-    case EnumLogLevel::disabled:
-        return;
-    case EnumLogLevel::low:
-        engine::Log::Info("..::Event Send::.." + std::string(eventName));
-        return;
-    case EnumLogLevel::high:
-        // The value itself may carry identifiers: only its size is told.
-        engine::Log::Info("..::Event Send::.." + std::string(eventName) + "\n(value of " +
-                          std::to_string(json.size()) + " bytes)");
+    if (logLevel == EnumLogLevel::disabled) {
         return;
     }
+    // One line buffer, kept: logging an event allocates nothing once it has grown.
+    static std::string line;
+    line.assign("..::Event Send::..");
+    line += eventName;
+    if (logLevel == EnumLogLevel::high) {
+        // The value itself may carry identifiers: only its size is told.
+        line += "\n(value of ";
+        line += std::to_string(json.size());
+        line += " bytes)";
+    }
+    engine::Log::Info(line);
 }
 
 void GameEventSender::SendEvent(TextArg eventType, TextArg eventValue) {
@@ -202,7 +208,7 @@ void GameEventSender::SendEvent(Event::Builder eventBuilder) {
     for (EventInterceptor* interceptor : _interceptors) {
         interceptor->Intercept(eventBuilder);
     }
-    Event event = eventBuilder.Build();
+    Event event = std::move(eventBuilder).Build();
 
     if (online && _internalKovGameSettings != nullptr) {
         _pendingUnsentIds.push_back(_eventStorage->KeepUnsent(event));
@@ -214,12 +220,19 @@ void GameEventSender::SendEvent(Event::Builder eventBuilder) {
 }
 
 void GameEventSender::ScheduleSendJob() {
-    engine::StopRoutine(_sendJobRoutine);
-    _sendJobRoutine = engine::StartRoutine(*this, SendJob());
+    // Each call pushes the batch back to 1.5 s from now. A job that is waiting already is told its
+    // new end rather than stopped and started again, which would cost a routine per event.
+    _sendJobDeadline = engine::Time::ScaledTime() + SendJobDebounceTime;
+    if (!_sendJobRoutine.IsRunning()) {
+        _sendJobRoutine = engine::StartRoutine(*this, SendJob());
+    }
 }
 
 engine::Routine GameEventSender::SendJob() {
     co_await WaitDebounceTime;
+    for (double now = engine::Time::ScaledTime(); now < _sendJobDeadline; now = engine::Time::ScaledTime()) {
+        co_await engine::WaitForSeconds{static_cast<float>(_sendJobDeadline - now)};
+    }
     // After a failed batch the next one waits for its back-off, in real time.
     for (double now = engine::Time::RealtimeSinceStartup(); now < _retryNotBefore;
          now = engine::Time::RealtimeSinceStartup()) {
@@ -236,6 +249,8 @@ void GameEventSender::PostBatch() {
     Batch batch{_nextBatchId++, std::move(_pendingEvents), std::move(_pendingUnsentIds)};
     _pendingEvents.clear();
     _pendingUnsentIds.clear();
+    _pendingEvents.reserve(kPendingReserve);
+    _pendingUnsentIds.reserve(kPendingReserve);
     if (!_eventStorage->Events().empty()) {
         std::vector<Event> persisted = _eventStorage->TakeAllAsUnsent(batch.unsentIds);
         batch.events.insert(batch.events.end(), std::make_move_iterator(persisted.begin()),

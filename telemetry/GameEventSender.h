@@ -156,6 +156,7 @@ private:
     std::vector<Event> _pendingEvents;
     std::vector<GameEventStorage::UnsentId> _pendingUnsentIds;    // the same events, as the store knows them
     engine::RoutineHandle _sendJobRoutine;                        // the waiting send job, if any
+    double _sendJobDeadline = 0.0;                                // game time at which it posts
     const std::chrono::system_clock::time_point _epochDateTime{}; // 1970-01-01 00:00:00 UTC
     std::vector<EventInterceptor*> _interceptors;
     std::vector<Batch> _batchesInFlight;

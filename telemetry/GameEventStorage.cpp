@@ -56,15 +56,19 @@ uint32_t Crc32(std::string_view data) {
 }
 
 void PutU32(std::string& out, uint32_t v) {
+    char bytes[4];
     for (int i = 0; i < 4; ++i) {
-        out += static_cast<char>((v >> (8 * i)) & 0xFFu);
+        bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
     }
+    out.append(bytes, sizeof bytes);
 }
 
 void PutU64(std::string& out, uint64_t v) {
+    char bytes[8];
     for (int i = 0; i < 8; ++i) {
-        out += static_cast<char>((v >> (8 * i)) & 0xFFu);
+        bytes[i] = static_cast<char>((v >> (8 * i)) & 0xFFu);
     }
+    out.append(bytes, sizeof bytes);
 }
 
 void PutText(std::string& out, std::string_view text) {
@@ -73,7 +77,18 @@ void PutText(std::string& out, std::string_view text) {
 }
 
 std::string EncodeRecord(const Event& event) {
+    std::size_t size = 12;
+    for (const auto& [name, value] : event.StringFields()) {
+        size += 8 + name.size() + value.size();
+    }
+    for (const auto& field : event.BooleanFields()) {
+        size += 5 + field.first.size();
+    }
+    for (const auto& field : event.LongFields()) {
+        size += 12 + field.first.size();
+    }
     std::string out;
+    out.reserve(size); // one allocation per record
     PutU32(out, static_cast<uint32_t>(event.StringFields().size()));
     for (const auto& [name, value] : event.StringFields()) {
         PutText(out, name);
@@ -305,6 +320,8 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
     Flush();
     _events.clear();
     _records.clear();
+    _unsent.clear();
+    _listChanged = true;
     // A temporary file left by a write that was cut off holds nothing the real file lacks.
     ::unlink((_filePath + ".tmp").c_str());
 
@@ -357,9 +374,9 @@ void GameEventStorage::RebuildRecords() {
     _records.clear();
     _records.reserve(_events.size());
     for (const Event& event : _events) {
-        _records.push_back(EncodeRecord(event));
+        _records.push_back(std::make_shared<const std::string>(EncodeRecord(event)));
     }
-    _listPayload.reset();
+    _listChanged = true;
 }
 
 // `events` and the list merged in the order they were made (their local_ts_millis; `events` first
@@ -384,7 +401,7 @@ void GameEventStorage::DropOldestOverCap(const char* why) {
     const std::size_t excess = _events.size() - MaximumNumberOfEventsPersisted;
     _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(excess));
     _records.erase(_records.begin(), _records.begin() + static_cast<std::ptrdiff_t>(excess));
-    _listPayload.reset();
+    _listChanged = true;
     engine::Log::Warning("[GameEventStorage] " + std::string(why) + ": the " + std::to_string(excess) +
                          " oldest stored events were dropped");
 }
@@ -400,9 +417,9 @@ void GameEventStorage::Persist(Event event) {
         _events.erase(_events.begin());
         _records.erase(_records.begin());
     }
-    _records.push_back(EncodeRecord(event));
+    _records.push_back(std::make_shared<const std::string>(EncodeRecord(event)));
     _events.push_back(std::move(event));
-    _listPayload.reset();
+    _listChanged = true;
     ScheduleWrite();
 }
 
@@ -410,18 +427,17 @@ std::vector<Event> GameEventStorage::TakeAll() {
     std::vector<Event> taken;
     taken.swap(_events);
     _records.clear();
-    _listPayload.reset();
+    _listChanged = true;
     _capWarned = false;
     ScheduleWrite();
     return taken;
 }
 
 std::vector<Event> GameEventStorage::TakeAllAsUnsent(std::vector<UnsentId>& ids) {
-    for (std::string& record : _records) {
+    for (Record& record : _records) {
         ids.push_back(_nextUnsentId);
         _unsent.push_back({_nextUnsentId++, std::move(record)});
     }
-    _unsentPayload.reset();
     return TakeAll();
 }
 
@@ -447,8 +463,7 @@ void GameEventStorage::SaveEvents(std::vector<Event> events) {
 
 GameEventStorage::UnsentId GameEventStorage::KeepUnsent(const Event& event) {
     const UnsentId id = _nextUnsentId++;
-    _unsent.push_back({id, EncodeRecord(event)});
-    _unsentPayload.reset();
+    _unsent.push_back({id, std::make_shared<const std::string>(EncodeRecord(event))});
     ScheduleWrite();
     return id;
 }
@@ -461,7 +476,6 @@ void GameEventStorage::RemoveUnsent(std::span<const UnsentId> ids) {
     // when the caller keeps its ids in the order it got them; a general search would do as well.
     std::erase_if(
         _unsent, [&](const UnsentRecord& r) { return std::find(ids.begin(), ids.end(), r.id) != ids.end(); });
-    _unsentPayload.reset();
 }
 
 void GameEventStorage::ForgetUnsent(std::span<const UnsentId> ids) {
@@ -473,38 +487,32 @@ void GameEventStorage::ForgetUnsent(std::span<const UnsentId> ids) {
 }
 
 void GameEventStorage::ScheduleWrite() {
-    // Only the part that changed is joined again; the other is handed over as it was.
-    const auto join = [](auto begin, auto end, auto bytesOf) {
-        std::size_t size = 0;
-        for (auto it = begin; it != end; ++it) {
-            size += bytesOf(*it).size();
-        }
-        auto joined = std::make_shared<std::string>();
-        joined->reserve(size);
-        for (auto it = begin; it != end; ++it) {
-            *joined += bytesOf(*it);
-        }
-        return Payload(std::move(joined));
-    };
-    if (!_listPayload) {
-        _listPayload = join(_records.begin(), _records.end(),
-                            [](const std::string& r) -> const std::string& { return r; });
+    std::vector<Record> unsent;
+    unsent.reserve(_unsent.size());
+    for (const UnsentRecord& r : _unsent) {
+        unsent.push_back(r.record);
     }
-    if (!_unsentPayload) {
-        _unsentPayload = join(_unsent.begin(), _unsent.end(),
-                              [](const UnsentRecord& r) -> const std::string& { return r.record; });
+    std::optional<std::vector<Record>> list;
+    if (_listChanged) {
+        list = _records;
+        _listChanged = false;
     }
     {
         std::lock_guard lock(_mutex);
-        // Only the newest state matters: a write not yet started is replaced, not queued.
-        _pendingList = _listPayload;
-        _pendingUnsent = _unsentPayload;
-        _pendingCount = static_cast<uint32_t>(_records.size());
-        _pendingUnsentCount = static_cast<uint32_t>(_unsent.size());
+        // Only the newest state matters: a write not yet started is replaced, not queued. A list
+        // handed over but not yet taken stays, unless a newer one replaces it.
+        if (list) {
+            _pendingList = std::move(list);
+        }
+        _pendingUnsent = std::move(unsent);
         ++_requested;
-    }
-    if (!_writer.joinable()) {
-        _writer = std::thread([this] { WriterLoop(); });
+        // A writer at work takes the change when it is done; waking costs the caller a system call.
+        if (!_writerWaiting) {
+            if (!_writer.joinable()) {
+                _writer = std::thread([this] { WriterLoop(); });
+            }
+            return;
+        }
     }
     _wake.notify_one();
 }
@@ -516,24 +524,48 @@ bool GameEventStorage::Flush() {
 }
 
 void GameEventStorage::WriterLoop() {
+    // The list as last handed over, joined: most writes change only the unsent part.
+    std::string list;
+    uint32_t listCount = 0;
     uint64_t taken = 0;
     std::unique_lock lock(_mutex);
     for (;;) {
+        _writerWaiting = true;
         _wake.wait(lock, [&] { return _stopping || _requested != taken; });
+        _writerWaiting = false;
         if (_requested == taken) {
             return; // stopping, and nothing left to write
         }
         taken = _requested;
-        const Payload list = std::move(_pendingList);
-        const Payload unsent = std::move(_pendingUnsent);
-        const uint32_t count = _pendingCount;
-        std::string unsentCount;
-        PutU32(unsentCount, _pendingUnsentCount);
+        std::optional<std::vector<Record>> newList = std::move(_pendingList);
+        _pendingList.reset();
+        const std::vector<Record> unsentRecords = std::move(_pendingUnsent);
+        _pendingUnsent.clear();
         lock.unlock();
-        uint32_t crc = CrcFeed(kCrcStart, *list);
-        crc = CrcEnd(CrcFeed(CrcFeed(crc, unsentCount), *unsent));
-        const std::string header = Header(count, crc, list->size() + unsentCount.size() + unsent->size());
-        const bool ok = WriteAtomically(_filePath, {header, *list, unsentCount, *unsent});
+
+        const auto join = [](const std::vector<Record>& records) {
+            std::size_t size = 0;
+            for (const Record& r : records) {
+                size += r->size();
+            }
+            std::string joined;
+            joined.reserve(size);
+            for (const Record& r : records) {
+                joined += *r;
+            }
+            return joined;
+        };
+        if (newList) {
+            list = join(*newList);
+            listCount = static_cast<uint32_t>(newList->size());
+        }
+        std::string unsent;
+        PutU32(unsent, static_cast<uint32_t>(unsentRecords.size()));
+        unsent += join(unsentRecords);
+        const uint32_t crc = CrcEnd(CrcFeed(CrcFeed(kCrcStart, list), unsent));
+        const std::string header = Header(listCount, crc, list.size() + unsent.size());
+        const bool ok = WriteAtomically(_filePath, {header, list, unsent});
+
         lock.lock();
         _completed = taken;
         _lastWriteOk = ok;

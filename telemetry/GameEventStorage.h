@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -90,12 +91,13 @@ public:
     const std::string& FilePath() const { return _filePath; }
 
 private:
+    // One encoded event. Shared with the writer, which joins the records into the file on its own
+    // thread: the caller's share of a change is then a copy of pointers, not of bytes.
+    using Record = std::shared_ptr<const std::string>;
     struct UnsentRecord {
         UnsentId id;
-        std::string record;
+        Record record;
     };
-    // Bytes handed to the writer; shared, so that an unchanged part costs nothing to hand again.
-    using Payload = std::shared_ptr<const std::string>;
 
     void DropOldestOverCap(const char* why);
     void MergeByAge(std::vector<Event> events, const char* why);
@@ -106,25 +108,23 @@ private:
 
     std::string _filePath;
     std::vector<Event> _events;
-    std::vector<std::string> _records; // the encoded form of each event of _events, same order
+    std::vector<Record> _records;      // the encoded form of each event of _events, same order
     std::vector<UnsentRecord> _unsent; // encoded unsent events, in the order they were kept
     UnsentId _nextUnsentId = 1;
-    Payload _listPayload;    // _records joined; null when the list changed since it was made
-    Payload _unsentPayload;  // _unsent joined; null likewise
-    bool _capWarned = false; // the cap warning of Persist is given once per fill-up
+    bool _listChanged = true; // the list differs from what the writer was last handed
+    bool _capWarned = false;  // the cap warning of Persist is given once per fill-up
 
     // Shared with the writer thread, under _mutex.
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _written;
-    Payload _pendingList;
-    Payload _pendingUnsent;
-    uint32_t _pendingCount = 0;
-    uint32_t _pendingUnsentCount = 0;
+    std::optional<std::vector<Record>> _pendingList; // absent: the list the writer has is current
+    std::vector<Record> _pendingUnsent;
     uint64_t _requested = 0; // changes handed to the writer
     uint64_t _completed = 0; // changes written (or failed)
     bool _lastWriteOk = true;
     bool _stopping = false;
+    bool _writerWaiting = false; // asleep on _wake: only then does a change need to wake it
     std::thread _writer;
 };
 

@@ -280,15 +280,43 @@ void AppendJsonFloat(std::string& out, float value) {
     }
 }
 
-ValueMap& ValueMap::Set(std::string_view key, Value value) {
-    for (auto& entry : _entries) {
-        if (entry.first == key) {
-            entry.second = std::move(value);
-            return *this;
+ValueMap::Value& ValueMap::Slot(std::string_view key) {
+    for (std::size_t i = 0; i < _size; ++i) {
+        if (_entries[i].first == key) {
+            return _entries[i].second;
         }
     }
-    _entries.emplace_back(std::string(key), std::move(value));
+    if (_size < _entries.size()) {
+        _entries[_size].first.assign(key); // the old key's room is reused
+    } else {
+        _entries.emplace_back(std::string(key), nullptr);
+    }
+    return _entries[_size++].second;
+}
+
+ValueMap& ValueMap::Set(std::string_view key, Value value) {
+    Slot(key) = std::move(value);
     return *this;
+}
+
+ValueMap& ValueMap::SetText(std::string_view key, std::string_view value) {
+    Value& slot = Slot(key);
+    if (std::string* text = std::get_if<std::string>(&slot)) {
+        text->assign(value);
+    } else {
+        slot = std::string(value);
+    }
+    return *this;
+}
+
+void ValueMap::Clear() {
+    for (std::size_t i = 0; i < _size; ++i) {
+        // A nested map is the caller's: it is let go now, not when the entry is next reused.
+        if (std::holds_alternative<std::shared_ptr<const ValueMap>>(_entries[i].second)) {
+            _entries[i].second = nullptr;
+        }
+    }
+    _size = 0;
 }
 
 ValueMap& ValueMap::SetMap(std::string_view key, std::shared_ptr<const ValueMap> value) {
@@ -298,7 +326,8 @@ ValueMap& ValueMap::SetMap(std::string_view key, std::shared_ptr<const ValueMap>
 void ValueMap::AppendJson(std::string& out) const {
     out += '{';
     bool first = true;
-    for (const auto& [key, value] : _entries) {
+    for (std::size_t i = 0; i < _size; ++i) {
+        const auto& [key, value] = _entries[i];
         if (!first) {
             out += ',';
         }

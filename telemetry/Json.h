@@ -40,21 +40,26 @@ public:
     ValueMap& SetBool(std::string_view key, bool value) { return Set(key, value); }
     ValueMap& SetInt(std::string_view key, int64_t value) { return Set(key, value); }
     ValueMap& SetFloat(std::string_view key, float value) { return Set(key, value); }
-    ValueMap& SetText(std::string_view key, std::string_view value) { return Set(key, std::string(value)); }
+    ValueMap& SetText(std::string_view key, std::string_view value);
     // A nested object; an absent map is written as null.
     ValueMap& SetMap(std::string_view key, std::shared_ptr<const ValueMap> value);
 
-    std::size_t Size() const { return _entries.size(); }
-    bool Empty() const { return _entries.empty(); }
-    void Clear() { _entries.clear(); }
+    std::size_t Size() const { return _size; }
+    bool Empty() const { return _size == 0; }
+    // Empties the map but keeps its room (and its keys' room), so that a map refilled with the same
+    // kind of entries allocates nothing.
+    void Clear();
 
     void AppendJson(std::string& out) const;
     std::string ToJson() const;
 
 private:
     ValueMap& Set(std::string_view key, Value value);
+    // The value of `key`, a new entry (holding null) when the map has none.
+    Value& Slot(std::string_view key);
 
-    std::vector<std::pair<std::string, Value>> _entries;
+    std::vector<std::pair<std::string, Value>> _entries; // the first _size are the map's
+    std::size_t _size = 0;
 };
 
 } // namespace telemetry
