@@ -1165,6 +1165,9 @@ void PhysicsEngine::Step(float dt) {
         ~Guard() { flag = false; }
     } guard(_stepping);
     ++_stepCount;
+    // What is waiting enters before anything else: it is what creates the Bullet world in the
+    // first place, so a process's first world must not wait for a query to bring it in.
+    Flush();
     if (_bt) {
         SyncAll();
         SyncJoints();
