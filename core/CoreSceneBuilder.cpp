@@ -139,14 +139,14 @@ SceneLoader& BuildLoaderScene(engine::Scene& scene) {
     iconRect.anchoredPosition = {0.f, 200.f};
     iconRect.sizeDelta = {160.f, 160.f};
     auto& iconImage = icon.AddComponent<engine::Image>();
-    iconImage.sprite = {"loading_icon"};
+    iconImage.sprite = {"Ring"};
 
     engine::GameObject& gauge = scene.CreateGameObject("LoadingGauge", &root.GetTransform());
     auto& gaugeRect = gauge.AddComponent<engine::RectTransform>();
     gaugeRect.anchoredPosition = {0.f, -200.f};
     gaugeRect.sizeDelta = {700.f, 48.f};
     auto& gaugeImage = gauge.AddComponent<engine::Image>();
-    gaugeImage.sprite = {"gauge_fill"};
+    gaugeImage.sprite = {"RoundedRect"};
     gaugeImage.fillMethod = engine::FillMethod::Horizontal;
     gaugeImage.fillAmount = 0.f;
 

@@ -289,6 +289,13 @@ public:
     }
 
     void Dispatch() {
+        // Most frames have nothing to deliver; an empty queue of our own would still allocate.
+        if (_early.empty()) {
+            std::lock_guard lock(_mutex);
+            if (_completions.empty()) {
+                return;
+            }
+        }
         std::vector<EarlyFailure> early;
         early.swap(_early);
         std::deque<Delivery> ready;
