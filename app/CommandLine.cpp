@@ -30,7 +30,8 @@ const char* CommandLineUsage() {
            "  --seed S       seed of the shared random generator (and of the random bot)\n"
            "  --data-dir DIR where the store and other files are kept\n"
            "  --publishing FILE  publishing settings (endpoints, keys) instead of content/publishing.json\n"
-           "  --offline      the network is reported unreachable: telemetry keeps its events for later\n";
+           "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
+           "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -108,6 +109,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             cl.publishing = std::string(v);
         } else if (arg == "--offline") {
             cl.offline = true;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--screenshot needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.screenshot = std::string(v);
         } else {
             error = "unknown flag '" + std::string(arg) + "'";
             return std::nullopt;

@@ -18,6 +18,7 @@ struct CommandLine {
     float cap = 180.f;      // simulated seconds after the touch past which a race is lost
     std::string publishing; // publishing settings file to use instead of content/publishing.json
     bool offline = false;   // the device reports no network: telemetry keeps its events offline
+    std::string screenshot; // PNG of the window written when the run stops; empty: none
 };
 
 // Parses argv; on error returns nullopt and fills `error`.

@@ -1,6 +1,6 @@
 // racegame: starts the engine and runs the game scenes: the loading scene, then the game scene,
-// with races played by a bot through the player's inputs. Until the window driver exists every run
-// is headless on the virtual clock.
+// with races played by a bot through the player's inputs: in a window on the real clock, or with
+// --headless on the virtual clock.
 #include "CommandLine.h"
 
 #include "core/PublishingContent.h"
@@ -11,7 +11,9 @@
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/object/SceneManager.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/WindowDriver.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <cstdio>
@@ -52,11 +54,13 @@ int main(int argc, char** argv) {
     }
     // The game's own chatter goes to the log file; warnings and errors to the terminal as well.
     engine::Log::AddSink(std::make_shared<engine::StderrSink>(engine::LogLevel::Warning));
-    if (!cl->headless) {
-        std::puts("racegame: the window is not built yet; running headless on the virtual clock");
-    }
-    engine::Application::SetHeadless(true);
+    engine::Application::SetHeadless(cl->headless);
     if (!engine::Application::Init("racegame", cl->dataDir)) {
+        return 1;
+    }
+    // Opened before any scene so that the renderer draws with OpenGL from the first frame.
+    engine::WindowDriver window;
+    if (!cl->headless && !window.Open()) {
         return 1;
     }
     auto fileLog =
@@ -98,20 +102,19 @@ int main(int argc, char** argv) {
     settings.capSeconds = cl->cap;
     RaceSession session(scene, settings);
 
-    engine::HeadlessDriver driver;
     int frames = 0;
     size_t written = 0;
     bool contentChecked = false;
     int status = 0;
-    while (!session.Done() && (cl->frames < 0 || frames < cl->frames)) {
-        driver.Step();
+    // After each frame; false once the run should stop.
+    auto afterFrame = [&]() {
         ++frames;
         if (!contentChecked && scene.game != nullptr) {
             contentChecked = true;
             if (!scene.contentComplete) {
                 std::fprintf(stderr, "racegame: the game's content could not be read whole (see the log)\n");
                 status = 1;
-                break;
+                return false;
             }
         }
         session.AfterFrame();
@@ -123,12 +126,29 @@ int main(int argc, char** argv) {
                 report.flush();
             }
         }
+        return !session.Done() && (cl->frames < 0 || frames < cl->frames);
+    };
+    if (window.IsOpen()) {
+        window.Run(afterFrame);
+    } else {
+        engine::HeadlessDriver driver;
+        while (!session.Done() && (cl->frames < 0 || frames < cl->frames)) {
+            driver.Step();
+            if (!afterFrame()) {
+                break;
+            }
+        }
+    }
+    if (!cl->screenshot.empty() && !engine::RenderSystem::Instance().Screenshot(cl->screenshot)) {
+        std::fprintf(stderr, "racegame: could not write the screenshot %s\n", cl->screenshot.c_str());
+        status = 1;
     }
     if (session.Failed()) {
         std::fprintf(stderr, "racegame: %s\n", session.Error().c_str());
         status = 1;
     }
     engine::Runtime::Instance().ResetWorld();
+    window.Close();
     // After the world: the telemetry routines are gone, so no request is waited for any more; what
     // was not delivered is in the offline store's file for the next launch.
     engine::net::Shutdown();
