@@ -152,6 +152,10 @@ std::shared_ptr<const engine::AudioClip> SoundManager::Clip(const std::string& n
 
 // --- Volume --------------------------------------------------------------------------------------
 
+CoreGameManager* SoundManager::Game() const {
+    return _game != nullptr ? _game : CoreGameManager::Instance();
+}
+
 void SoundManager::Init(CoreGameManager* game_) {
     _game = game_;
     ::SaveManager* save = _game != nullptr ? _game->SaveManager : nullptr;
@@ -159,9 +163,10 @@ void SoundManager::Init(CoreGameManager* game_) {
 }
 
 void SoundManager::OnChangeVolumeSFX(float newVolumeSliderValue) {
+    CoreGameManager* game = Game();
     const CurveManager* curves = CurveManager::Instance();
-    if (curves == nullptr && _game != nullptr) {
-        curves = _game->CurveManager;
+    if (curves == nullptr && game != nullptr) {
+        curves = game->CurveManager;
     }
     bool applied = false;
     if (curves != nullptr && mixerMaster != nullptr) {
@@ -171,15 +176,15 @@ void SoundManager::OnChangeVolumeSFX(float newVolumeSliderValue) {
     if (!applied) {
         engine::Log::Error("[SoundManager] OnChangeVolumeSFX didn't work :(");
     }
-    if (_game != nullptr && _game->SaveManager != nullptr) {
-        _game->SaveManager->SetVolumeSFX(newVolumeSliderValue);
+    if (game != nullptr && game->SaveManager != nullptr) {
+        game->SaveManager->SetVolumeSFX(newVolumeSliderValue);
     }
 }
 
 // --- Playing -------------------------------------------------------------------------------------
 
 void SoundManager::PlayFromTransformLocalNeutral(SoundSettings& soundSettings_, engine::Transform& tsfm_) {
-    CoreGameManager* game = _game != nullptr ? _game : CoreGameManager::Instance();
+    CoreGameManager* game = Game();
     const Options* options = game != nullptr ? game->GameOptions() : nullptr;
     if (options != nullptr && !options->isPlayEffect) {
         return;
@@ -212,8 +217,9 @@ engine::Routine SoundManager::PlayRoutine(SoundSettings* settings, engine::Trans
 }
 
 void SoundManager::PlayNow(SoundSettings& settings, engine::Transform& tsfm) {
+    CoreGameManager* game = Game();
     CoreData* catalogue =
-        _game != nullptr && _game->CoreData != nullptr ? _game->CoreData : CoreData::Instance();
+        game != nullptr && game->CoreData != nullptr ? game->CoreData : CoreData::Instance();
     sndInfo = catalogue != nullptr ? catalogue->GetSoundInfos(settings.TypeSound.valStandard) : nullptr;
     sndStyleToUse = SoundStyle::SFX;
     if (sndInfo == nullptr) {
@@ -276,7 +282,7 @@ void SoundManager::CreateAndPlayAndPitch(const SoundTemplate& audioSourceTemplat
 }
 
 float SoundManager::RandomPitch(float pitchMin, float pitchMax) const {
-    CoreGameManager* game = _game != nullptr ? _game : CoreGameManager::Instance();
+    CoreGameManager* game = Game();
     if (game == nullptr) {
         return pitchMin;
     }

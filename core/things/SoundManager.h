@@ -98,6 +98,8 @@ private:
     engine::Routine PlayRoutine(SoundSettings* settings, engine::Transform* tsfm, engine::ObjectHandle owner);
     void PlayNow(SoundSettings& settings, engine::Transform& tsfm);
     float RandomPitch(float pitchMin, float pitchMax) const;
+    // The game given to Init, else the running one.
+    CoreGameManager* Game() const;
 
     CoreGameManager* _game = nullptr;
     AudioVoiceSlot _lastAudioPlayed;
