@@ -1,6 +1,7 @@
 #include "game/race/Controller.h"
 
 #include "game/race/BehaviourBase.h"
+#include "game/race/GravityHair.h"
 #include "game/race/RaceLinks_internal.h"
 #include "game/race/RacerPresentation.h"
 #include "game/race/SkinMaterialIndex.h"
@@ -53,7 +54,9 @@ void Controller::Reset() {
         behaviour->Reset();
     }
     GetTransform().SetPositionAndRotation(startPos, startRot);
-    // The hair rig (`hair`) is reset here once the hair physics exists; racers are built without one.
+    if (hair != nullptr) {
+        hair->Reset();
+    }
 }
 
 void Controller::initType() {

@@ -11,6 +11,7 @@
 #include "game/race/BehaviourRunner.h"
 #include "game/race/BehaviourSwimmer.h"
 #include "game/race/Controller.h"
+#include "game/race/GravityHair.h"
 #include "game/race/RacerPresentation.h"
 #include "game/race/SkinMaterialIndex.h"
 
@@ -19,6 +20,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
 
 #include <nlohmann/json.hpp>
 
@@ -264,5 +266,11 @@ engine::GameObject& BuildRacer(engine::Scene& scene, bool isAi, const RaceTuning
     controller->characterVisuals = visuals;
     controller->behaviours.assign(behaviours.begin(), behaviours.end());
     controller->boostFx = &boostFx;
+    // Two strands of hair from the back of the head; their chains hang under the holder, which
+    // stays put, so that they swing behind the racer.
+    engine::GameObject& head = Child(scene, "Head", racer);
+    head.GetTransform().SetLocalPosition({0.f, look.bodyHeight * 0.92f, 0.f});
+    controller->hair = &BuildGravityHair(scene, head.GetTransform(), holder.GetTransform(), 2,
+                                         engine::Material::Create("racer_hair", {0.35f, 0.2f, 0.1f, 1.f}));
     return racer;
 }
