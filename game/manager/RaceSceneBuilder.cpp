@@ -7,6 +7,8 @@
 // [SECTION] Scenes
 #include "game/manager/RaceSceneBuilder.h"
 
+#include "game/view/RaceLook.h"
+
 #include "game/manager/CanvasManager.h"
 #include "game/manager/Coin.h"
 #include "game/manager/Destructables.h"
@@ -676,6 +678,8 @@ void BuildGameScene(Scene& scene, const RaceSceneOptions& options, RaceScene& ou
     out.ui = &ui;
     out.levels = &levels;
     out.camera = &camera;
+    // What the objects look like in a window (headless runs draw nothing but build it the same).
+    DressRaceScene(scene, out);
 }
 
 // [SECTION] Scenes --------------------------------------------------------------------------------
