@@ -80,9 +80,9 @@ engine::MeshRenderer& Draw(GameObject& object, std::shared_ptr<engine::Mesh> mes
 
 // A box renderer the size of the object's box collider (centred on it: every dressed piece has its
 // collider at its origin).
-void DrawCollider(GameObject& object, Palette& palette, const Color& color) {
+void DrawCollider(GameObject& object, Palette& palette, const Color& color, bool isStatic = true) {
     if (auto* box = object.GetComponent<engine::BoxCollider>()) {
-        Draw(object, engine::primitives::Box(box->Size()), palette.Get(color), true);
+        Draw(object, engine::primitives::Box(box->Size()), palette.Get(color), isStatic);
     }
 }
 
@@ -174,7 +174,8 @@ void DressLevelObject(Scene& scene, GameObject& object, const LevelDefinition& l
         int row = 0;
         int column = 0;
         std::sscanf(name.c_str(), "Piece%d_%d", &row, &column);
-        DrawCollider(object, palette, (row + column) % 2 == 0 ? C::kBrick : C::kBrickDark);
+        DrawCollider(object, palette, (row + column) % 2 == 0 ? C::kBrick : C::kBrickDark,
+                     false); // they fly apart: a static batch would be rebuilt every frame
     } else if (name == "Coin") {
         DressCoin(scene, object, palette);
     } else if (name == "EndLevel") {
