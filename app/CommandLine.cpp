@@ -31,7 +31,8 @@ const char* CommandLineUsage() {
            "  --data-dir DIR where the store and other files are kept\n"
            "  --publishing FILE  publishing settings (endpoints, keys) instead of content/publishing.json\n"
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
-           "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n";
+           "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
+           "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -109,6 +110,11 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             cl.publishing = std::string(v);
         } else if (arg == "--offline") {
             cl.offline = true;
+        } else if (arg == "--frame-time") {
+            if (!value(v) || !ParseNumber(v, cl.frameTime) || !(cl.frameTime > 0.f) || cl.frameTime > 1.f) {
+                error = error.empty() ? "--frame-time needs seconds in (0, 1], got '" + std::string(v) + "'" : error;
+                return std::nullopt;
+            }
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) {
                 error = error.empty() ? "--screenshot needs a file name" : error;

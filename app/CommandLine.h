@@ -19,6 +19,7 @@ struct CommandLine {
     std::string publishing; // publishing settings file to use instead of content/publishing.json
     bool offline = false;   // the device reports no network: telemetry keeps its events offline
     std::string screenshot; // PNG of the window written when the run stops; empty: none
+    float frameTime = 0.f;  // above 0: each window frame lasts exactly this long (recordings, tests)
 };
 
 // Parses argv; on error returns nullopt and fills `error`.

@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
     }
     // Opened before any scene so that the renderer draws with OpenGL from the first frame.
     engine::WindowDriver window;
-    if (!cl->headless && !window.Open()) {
+    engine::WindowOptions windowOptions;
+    windowOptions.fixedFrameTime = cl->frameTime;
+    if (!cl->headless && !window.Open(windowOptions)) {
         return 1;
     }
     auto fileLog =

@@ -250,6 +250,8 @@ bool WindowDriver::Open(const WindowOptions& options) {
     _quit = false;
     _startTicks = SDL_GetPerformanceCounter();
     _lastTicks = _startTicks;
+    _fixedFrameTime = options.fixedFrameTime;
+    _fixedClock = 0.0;
     Log::Info("[Window] " + std::to_string(_drawableWidth) + " x " + std::to_string(_drawableHeight) +
               " pixels, OpenGL 3.3");
     return true;
@@ -358,9 +360,14 @@ bool WindowDriver::Frame() {
     }
     const uint64_t now = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    const auto dt = static_cast<float>(static_cast<double>(now - _lastTicks) / frequency);
+    if (_fixedFrameTime > 0.f) {
+        _fixedClock += _fixedFrameTime;
+        Runtime::Instance().RunFrame(_fixedFrameTime, _fixedClock);
+    } else {
+        const auto dt = static_cast<float>(static_cast<double>(now - _lastTicks) / frequency);
+        Runtime::Instance().RunFrame(dt, static_cast<double>(now - _startTicks) / frequency);
+    }
     _lastTicks = now;
-    Runtime::Instance().RunFrame(dt, static_cast<double>(now - _startTicks) / frequency);
     SDL_GL_SwapWindow(_window);
 
     // A target frame rate waits out the rest of the frame (vsync may already pace it).

@@ -43,6 +43,9 @@ struct WindowOptions {
     bool resizable = true;
     bool vsync = true;
     bool openAudio = true;
+    // Above 0: every frame lasts exactly this many seconds of game and real time, however long it
+    // took to draw (recordings and screenshot tests); 0: the real clock.
+    float fixedFrameTime = 0.f;
 };
 
 class WindowDriver {
@@ -84,6 +87,8 @@ private:
     int _windowHeight = 0;
     uint64_t _startTicks = 0;
     uint64_t _lastTicks = 0;
+    float _fixedFrameTime = 0.f; // see WindowOptions::fixedFrameTime
+    double _fixedClock = 0.0;    // real time of the fixed-step clock
 };
 
 } // namespace engine

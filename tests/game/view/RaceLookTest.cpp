@@ -190,7 +190,7 @@ TEST(RaceLookWindowTest, TheWindowShowsSkyTerrainAndBothRacersAtTheStart) {
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + Racegame().string() +
                                 " --offline --bot terrain --level 1 --seed 3 --data-dir " +
                                 (root / "data").string() + " --screenshot " + shot.string() +
-                                " --frames 240 > " + (root / "out.txt").string() + " 2>&1";
+                                " --frames 240 --frame-time 0.0166667 > " + (root / "out.txt").string() + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (root / "out.txt");
 
     Pixels image;
