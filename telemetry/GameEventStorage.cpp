@@ -71,12 +71,28 @@ void PutU64(std::string& out, uint64_t v) {
     out.append(bytes, sizeof bytes);
 }
 
-void PutText(std::string& out, std::string_view text) {
-    PutU32(out, static_cast<uint32_t>(text.size()));
-    out.append(text);
+// Writers into room reserved beforehand (RecordSize), so no append checks or grows the buffer.
+char* WriteU32(char* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        *p++ = static_cast<char>((v >> (8 * i)) & 0xFFu);
+    }
+    return p;
 }
 
-std::string EncodeRecord(const Event& event) {
+char* WriteU64(char* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+        *p++ = static_cast<char>((v >> (8 * i)) & 0xFFu);
+    }
+    return p;
+}
+
+char* WriteText(char* p, std::string_view text) {
+    p = WriteU32(p, static_cast<uint32_t>(text.size()));
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+std::size_t RecordSize(const Event& event) {
     std::size_t size = 12;
     for (const auto& [name, value] : event.StringFields()) {
         size += 8 + name.size() + value.size();
@@ -87,23 +103,34 @@ std::string EncodeRecord(const Event& event) {
     for (const auto& field : event.LongFields()) {
         size += 12 + field.first.size();
     }
-    std::string out;
-    out.reserve(size); // one allocation per record
-    PutU32(out, static_cast<uint32_t>(event.StringFields().size()));
+    return size;
+}
+
+// The record of `event` appended to `out`.
+void AppendRecord(std::string& out, const Event& event) {
+    const std::size_t old = out.size();
+    out.resize(old + RecordSize(event));
+    char* p = out.data() + old;
+    p = WriteU32(p, static_cast<uint32_t>(event.StringFields().size()));
     for (const auto& [name, value] : event.StringFields()) {
-        PutText(out, name);
-        PutText(out, value);
+        p = WriteText(p, name);
+        p = WriteText(p, value);
     }
-    PutU32(out, static_cast<uint32_t>(event.BooleanFields().size()));
+    p = WriteU32(p, static_cast<uint32_t>(event.BooleanFields().size()));
     for (const auto& [name, value] : event.BooleanFields()) {
-        PutText(out, name);
-        out += value ? '\1' : '\0';
+        p = WriteText(p, name);
+        *p++ = value ? '\1' : '\0';
     }
-    PutU32(out, static_cast<uint32_t>(event.LongFields().size()));
+    p = WriteU32(p, static_cast<uint32_t>(event.LongFields().size()));
     for (const auto& [name, value] : event.LongFields()) {
-        PutText(out, name);
-        PutU64(out, static_cast<uint64_t>(value));
+        p = WriteText(p, name);
+        p = WriteU64(p, static_cast<uint64_t>(value));
     }
+}
+
+std::string EncodeRecord(const Event& event) {
+    std::string out;
+    AppendRecord(out, event);
     return out;
 }
 
@@ -321,6 +348,10 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
     _events.clear();
     _records.clear();
     _unsent.clear();
+    {
+        std::lock_guard lock(_mutex);
+        _pendingChanges.push_back({UnsentChange::Kind::Clear, 0, nullptr});
+    }
     _listChanged = true;
     // A temporary file left by a write that was cut off holds nothing the real file lacks.
     ::unlink((_filePath + ".tmp").c_str());
@@ -360,7 +391,6 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
         return _events;
     }
     _events = std::move(decoded.events);
-    _unsent.clear();
     if (!decoded.unsent.empty()) {
         engine::Log::Info("[GameEventStorage] " + std::to_string(decoded.unsent.size()) +
                           " events the last run had not delivered join the stored events");
@@ -434,9 +464,14 @@ std::vector<Event> GameEventStorage::TakeAll() {
 }
 
 std::vector<Event> GameEventStorage::TakeAllAsUnsent(std::vector<UnsentId>& ids) {
-    for (Record& record : _records) {
-        ids.push_back(_nextUnsentId);
-        _unsent.push_back({_nextUnsentId++, std::move(record)});
+    {
+        std::lock_guard lock(_mutex);
+        for (Record& record : _records) {
+            const UnsentId id = _nextUnsentId++;
+            ids.push_back(id);
+            _unsent.push_back(id);
+            _pendingChanges.push_back({UnsentChange::Kind::Add, id, std::move(record)});
+        }
     }
     return TakeAll();
 }
@@ -463,7 +498,14 @@ void GameEventStorage::SaveEvents(std::vector<Event> events) {
 
 GameEventStorage::UnsentId GameEventStorage::KeepUnsent(const Event& event) {
     const UnsentId id = _nextUnsentId++;
-    _unsent.push_back({id, std::make_shared<const std::string>(EncodeRecord(event))});
+    _unsent.push_back(id);
+    {
+        std::lock_guard lock(_mutex);
+        const std::size_t offset = _pendingBytes.size();
+        AppendRecord(_pendingBytes, event);
+        _pendingChanges.push_back(
+            {UnsentChange::Kind::Add, id, nullptr, offset, _pendingBytes.size() - offset});
+    }
     ScheduleWrite();
     return id;
 }
@@ -474,8 +516,11 @@ void GameEventStorage::RemoveUnsent(std::span<const UnsentId> ids) {
     }
     // Ids are handed out in increasing order and kept in that order, so both lists are sorted
     // when the caller keeps its ids in the order it got them; a general search would do as well.
-    std::erase_if(
-        _unsent, [&](const UnsentRecord& r) { return std::find(ids.begin(), ids.end(), r.id) != ids.end(); });
+    std::erase_if(_unsent, [&](UnsentId id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
+    std::lock_guard lock(_mutex);
+    for (const UnsentId id : ids) {
+        _pendingChanges.push_back({UnsentChange::Kind::Remove, id, nullptr});
+    }
 }
 
 void GameEventStorage::ForgetUnsent(std::span<const UnsentId> ids) {
@@ -487,11 +532,6 @@ void GameEventStorage::ForgetUnsent(std::span<const UnsentId> ids) {
 }
 
 void GameEventStorage::ScheduleWrite() {
-    std::vector<Record> unsent;
-    unsent.reserve(_unsent.size());
-    for (const UnsentRecord& r : _unsent) {
-        unsent.push_back(r.record);
-    }
     std::optional<std::vector<Record>> list;
     if (_listChanged) {
         list = _records;
@@ -504,7 +544,6 @@ void GameEventStorage::ScheduleWrite() {
         if (list) {
             _pendingList = std::move(list);
         }
-        _pendingUnsent = std::move(unsent);
         ++_requested;
         // A writer at work takes the change when it is done; waking costs the caller a system call.
         if (!_writerWaiting) {
@@ -528,6 +567,22 @@ void GameEventStorage::WriterLoop() {
     std::string list;
     uint32_t listCount = 0;
     uint64_t taken = 0;
+    // The unsent events as the changes so far make them, in the order they were kept; the change
+    // buffers are swapped with the caller's, so both keep their room.
+    std::vector<std::pair<UnsentId, Record>> unsentRecords;
+    std::vector<UnsentChange> changes;
+    std::string bytes;
+    std::vector<UnsentId> removed;
+    const auto flushRemoved = [&] {
+        if (removed.empty()) {
+            return;
+        }
+        std::sort(removed.begin(), removed.end());
+        std::erase_if(unsentRecords, [&](const std::pair<UnsentId, Record>& r) {
+            return std::binary_search(removed.begin(), removed.end(), r.first);
+        });
+        removed.clear();
+    };
     std::unique_lock lock(_mutex);
     for (;;) {
         _writerWaiting = true;
@@ -539,29 +594,51 @@ void GameEventStorage::WriterLoop() {
         taken = _requested;
         std::optional<std::vector<Record>> newList = std::move(_pendingList);
         _pendingList.reset();
-        const std::vector<Record> unsentRecords = std::move(_pendingUnsent);
-        _pendingUnsent.clear();
+        changes.clear();
+        bytes.clear();
+        changes.swap(_pendingChanges);
+        bytes.swap(_pendingBytes);
         lock.unlock();
 
-        const auto join = [](const std::vector<Record>& records) {
+        for (UnsentChange& change : changes) {
+            switch (change.kind) {
+            case UnsentChange::Kind::Add: // ids are never reused: adds and removes need no order
+                if (!change.record) {
+                    change.record = std::make_shared<const std::string>(bytes, change.offset, change.size);
+                }
+                unsentRecords.emplace_back(change.id, std::move(change.record));
+                break;
+            case UnsentChange::Kind::Remove:
+                removed.push_back(change.id);
+                break;
+            case UnsentChange::Kind::Clear:
+                removed.clear();
+                unsentRecords.clear();
+                break;
+            }
+        }
+        flushRemoved();
+
+        const auto join = [](const auto& records, const auto& recordOf) {
             std::size_t size = 0;
-            for (const Record& r : records) {
-                size += r->size();
+            for (const auto& r : records) {
+                size += recordOf(r).size();
             }
             std::string joined;
             joined.reserve(size);
-            for (const Record& r : records) {
-                joined += *r;
+            for (const auto& r : records) {
+                joined += recordOf(r);
             }
             return joined;
         };
         if (newList) {
-            list = join(*newList);
+            list = join(*newList, [](const Record& r) -> const std::string& { return *r; });
             listCount = static_cast<uint32_t>(newList->size());
         }
         std::string unsent;
         PutU32(unsent, static_cast<uint32_t>(unsentRecords.size()));
-        unsent += join(unsentRecords);
+        unsent += join(unsentRecords,
+                       [](const std::pair<UnsentId, Record>& r) -> const std::string& { return *r.second; });
         const uint32_t crc = CrcEnd(CrcFeed(CrcFeed(kCrcStart, list), unsent));
         const std::string header = Header(listCount, crc, list.size() + unsent.size());
         const bool ok = WriteAtomically(_filePath, {header, list, unsent});

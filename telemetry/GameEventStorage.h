@@ -94,9 +94,15 @@ private:
     // One encoded event. Shared with the writer, which joins the records into the file on its own
     // thread: the caller's share of a change is then a copy of pointers, not of bytes.
     using Record = std::shared_ptr<const std::string>;
-    struct UnsentRecord {
+    // One change to the unsent events, handed to the writer, which keeps its own copy of them: the
+    // caller's share of an event is then its encoding appended to a reused buffer, not a copy of
+    // every waiting record.
+    struct UnsentChange {
+        enum class Kind { Add, Remove, Clear } kind;
         UnsentId id;
-        Record record;
+        Record record;          // Add of a record the list had; else the bytes below
+        std::size_t offset = 0; // Add: its encoding in the change buffer
+        std::size_t size = 0;
     };
 
     void DropOldestOverCap(const char* why);
@@ -108,8 +114,8 @@ private:
 
     std::string _filePath;
     std::vector<Event> _events;
-    std::vector<Record> _records;      // the encoded form of each event of _events, same order
-    std::vector<UnsentRecord> _unsent; // encoded unsent events, in the order they were kept
+    std::vector<Record> _records;  // the encoded form of each event of _events, same order
+    std::vector<UnsentId> _unsent; // ids of the unsent events, in the order they were kept
     UnsentId _nextUnsentId = 1;
     bool _listChanged = true; // the list differs from what the writer was last handed
     bool _capWarned = false;  // the cap warning of Persist is given once per fill-up
@@ -119,9 +125,10 @@ private:
     std::condition_variable _wake;
     std::condition_variable _written;
     std::optional<std::vector<Record>> _pendingList; // absent: the list the writer has is current
-    std::vector<Record> _pendingUnsent;
-    uint64_t _requested = 0; // changes handed to the writer
-    uint64_t _completed = 0; // changes written (or failed)
+    std::vector<UnsentChange> _pendingChanges;       // in the order they were made
+    std::string _pendingBytes;                       // encodings of the Add changes
+    uint64_t _requested = 0;                         // changes handed to the writer
+    uint64_t _completed = 0;                         // changes written (or failed)
     bool _lastWriteOk = true;
     bool _stopping = false;
     bool _writerWaiting = false; // asleep on _wake: only then does a change need to wake it
