@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace telemetry {
 
@@ -204,60 +205,101 @@ void AppendJsonInteger(std::string& out, int64_t value) {
     out.append(buffer, detail::WriteJsonInteger(buffer, value));
 }
 
+namespace {
+
+// A float's text as the backend wants it, before layout: its significant digits (no trailing
+// zeros), the decimal exponent of the first and the precision (7 or 9) that gave them.
+struct FloatDigits {
+    char digits[12];
+    std::size_t count = 0;
+    int exponent = 0;
+    int precision = 7;
+    bool negative = false;
+};
+
+// Splits scientific text ("-d.ddde+XX") into `f`.
+void ReadScientific(std::string_view text, FloatDigits& f) {
+    f.negative = text.front() == '-';
+    const std::size_t e = text.find('e');
+    f.count = 0;
+    for (std::size_t i = f.negative ? 1 : 0; i < e; ++i) {
+        if (text[i] != '.') {
+            f.digits[f.count++] = text[i];
+        }
+    }
+    const std::string_view exponentText = text.substr(e + 1);
+    f.exponent = 0;
+    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
+                    exponentText.data() + exponentText.size(), f.exponent);
+    while (f.count > 1 && f.digits[f.count - 1] == '0') {
+        --f.count;
+    }
+    if (f.count == 1 && f.digits[0] == '0') {
+        f.exponent = 0;
+    }
+}
+
+// The correctly rounded digits at 7 significant digits when they read back as `value`, else at 9.
+// The shortest digits that read back (one fast call) are those 7 when they number at most 7 and
+// a step of the float there is shorter than a unit of the 7th digit: two 7-digit decimals are then
+// never both within half a step of the value, so the nearest one is the shortest one padded. Only
+// where that cannot be shown is the value written at 7 digits and read back.
+FloatDigits Digits(float value) {
+    FloatDigits f;
+    char buffer[32];
+    const auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    ReadScientific(std::string_view(buffer, static_cast<std::size_t>(shortest.ptr - buffer)), f);
+    if (f.count <= 7) {
+        if (value == 0.f) {
+            return f;
+        }
+        if (std::fabs(value) >= std::numeric_limits<float>::min()) {
+            int binaryExponent = 0;
+            std::frexp(value, &binaryExponent); // a step is 2^(binaryExponent - 24)
+            constexpr double kLog2Of10 = 3.321928094887362;
+            if (static_cast<double>(f.exponent - 6) * kLog2Of10 > static_cast<double>(binaryExponent - 24)) {
+                return f;
+            }
+        }
+    }
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
+    float readBack = 0.f;
+    std::from_chars(buffer, result.ptr, readBack);
+    f.precision = 7;
+    if (readBack != value) {
+        f.precision = 9;
+        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 8);
+    }
+    ReadScientific(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)), f);
+    return f;
+}
+
+} // namespace
+
 void AppendJsonFloat(std::string& out, float value) {
     if (!std::isfinite(value)) {
         out += "null";
         return;
     }
-    // Correctly rounded digits in scientific form, "d.ddddddde+XX", first with 7 significant digits.
-    char buffer[32];
-    int precision = 7;
-    auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, precision - 1);
-    float readBack = 0.f;
-    std::from_chars(buffer, result.ptr, readBack);
-    if (readBack != value) {
-        precision = 9;
-        result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific,
-                               precision - 1);
-    }
-    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
-
-    const bool negative = text.front() == '-';
-    const std::size_t e = text.find('e');
-    std::string digits;
-    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
-        if (text[i] != '.') {
-            digits += text[i];
-        }
-    }
-    int exponent = 0;
-    const std::string_view exponentText = text.substr(e + 1);
-    std::from_chars(exponentText.data() + (exponentText.front() == '+' ? 1 : 0),
-                    exponentText.data() + exponentText.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0') {
-        digits.pop_back();
-    }
-    if (digits == "0") {
-        exponent = 0;
-    }
-
+    const FloatDigits f = Digits(value);
+    const std::string_view digits(f.digits, f.count);
+    const int exponent = f.exponent;
     const std::size_t start = out.size();
-    if (negative) {
+    if (f.negative) {
         out += '-';
     }
-    if (exponent >= precision || exponent < -5) {
+    if (exponent >= f.precision || exponent < -5) {
         out += digits[0];
         if (digits.size() > 1) {
             out += '.';
-            out.append(digits, 1);
+            out.append(digits.substr(1));
         }
         out += exponent < 0 ? "E-" : "E+";
         const int magnitude = exponent < 0 ? -exponent : exponent;
         if (magnitude < 10) {
             out += '0';
         }
-        out += std::to_string(magnitude);
+        AppendJsonInteger(out, magnitude);
         return;
     }
     if (exponent >= 0) {
@@ -266,9 +308,9 @@ void AppendJsonFloat(std::string& out, float value) {
             out += digits;
             out.append(integerDigits - digits.size(), '0');
         } else {
-            out.append(digits, 0, integerDigits);
+            out.append(digits.substr(0, integerDigits));
             out += '.';
-            out.append(digits, integerDigits);
+            out.append(digits.substr(integerDigits));
         }
     } else {
         out += "0.";
