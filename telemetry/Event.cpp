@@ -113,6 +113,11 @@ Event::Event(Fields<std::string> stringFields, Fields<bool> booleanFields, Field
     EnsureValidEvent(*this);
 }
 
+Event::Event(Checked, Fields<std::string> stringFields, Fields<bool> booleanFields,
+             Fields<int64_t> longFields)
+    : _stringFields(std::move(stringFields)), _booleanFields(std::move(booleanFields)),
+      _longFields(std::move(longFields)) {}
+
 const std::string* Event::GetString(std::string_view name) const {
     for (const auto& [n, value] : _stringFields) {
         if (n == name) {
@@ -216,6 +221,13 @@ Event::Builder& Event::Builder::Put(TextArg fieldName, TextArg fieldValue) {
     return *this;
 }
 
+Event::Builder& Event::Builder::PutText(TextArg fieldName, std::string fieldValue) {
+    CheckNewKey(fieldName);
+    _keys.emplace_back(fieldName.View());
+    _stringFields.emplace_back(std::string(fieldName.View()), std::move(fieldValue));
+    return *this;
+}
+
 Event::Builder& Event::Builder::PutBoolean(TextArg fieldName, bool fieldValue) {
     CheckNewKey(fieldName);
     _keys.emplace_back(fieldName.View());
@@ -231,11 +243,11 @@ Event::Builder& Event::Builder::PutLong(TextArg fieldName, int64_t fieldValue) {
 }
 
 Event Event::Builder::Build() const& {
-    return Event(_stringFields, _booleanFields, _longFields);
+    return Event(Checked{}, _stringFields, _booleanFields, _longFields);
 }
 
 Event Event::Builder::Build() && {
-    return Event(std::move(_stringFields), std::move(_booleanFields), std::move(_longFields));
+    return Event(Checked{}, std::move(_stringFields), std::move(_booleanFields), std::move(_longFields));
 }
 
 } // namespace telemetry

@@ -57,6 +57,10 @@ public:
     friend bool operator==(const Event&, const Event&) = default;
 
 private:
+    // For the builder, whose Puts have refused every repeated name already.
+    struct Checked {};
+    Event(Checked, Fields<std::string> stringFields, Fields<bool> booleanFields, Fields<int64_t> longFields);
+
     Fields<std::string> _stringFields;
     Fields<bool> _booleanFields;
     Fields<int64_t> _longFields;
@@ -71,6 +75,8 @@ public:
     // Each Put refuses an absent name or text value ("Should not be null") and a name already put
     // under any type ("Key already put: " followed by the name); a refused Put changes nothing.
     Builder& Put(TextArg fieldName, TextArg fieldValue);
+    // The same for a text the caller gives away: it moves into the event rather than being copied.
+    Builder& PutText(TextArg fieldName, std::string fieldValue);
     template <std::same_as<bool> B> Builder& Put(TextArg fieldName, B fieldValue) {
         return PutBoolean(fieldName, fieldValue);
     }

@@ -190,7 +190,7 @@ void GameEventSender::SendEvent(TextArg eventType, TextArg eventValue) {
 
 void GameEventSender::SendEvent(Event::Builder eventBuilder) {
     CheckInit();
-    const std::string attributionId = engine::sdk::GetAttribution().GetDeviceIdentifier();
+    std::string attributionId = engine::sdk::GetAttribution().GetDeviceIdentifier();
     if (_isRelease && !IsEditor() && attributionId.empty()) {
         throw std::runtime_error(
             "[GameEventSender] The attribution SDK seems not to be initialised: a game event "
@@ -204,7 +204,7 @@ void GameEventSender::SendEvent(Event::Builder eventBuilder) {
         .Put("local_ts_millis", millis)
         .Put("online", online)
         .Put("vendor_id", GetVendorId())
-        .Put("apps_flyer_id", attributionId);
+        .PutText("apps_flyer_id", std::move(attributionId));
     for (EventInterceptor* interceptor : _interceptors) {
         interceptor->Intercept(eventBuilder);
     }
