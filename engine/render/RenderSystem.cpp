@@ -38,6 +38,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <typeinfo>
+#include <utility>
 
 namespace engine {
 
@@ -128,7 +130,7 @@ struct RenderSystem::Impl {
     std::vector<WorldItem> items;
     struct CanvasEntry {
         int order;
-        size_t sequence; // scene order, for canvases of one sorting order
+        size_t sequence; // order of the walk from the roots, for canvases of one sorting order
         Canvas* canvas;
     };
     std::vector<CanvasEntry> canvases;
@@ -167,6 +169,7 @@ struct RenderSystem::Impl {
     bool Visible(const GameObject& go, const Bounds& b) const;
     // UI
     void FindCanvasesAndTexts();
+    void FindUnder(GameObject& go);
     void UiTree(GameObject& go, const UiFrame& frame, float alpha);
     void UiImage(const Image& image, const UiFrame& frame, float alpha);
     void UiText(const Text& text, const UiFrame& frame, float alpha);
@@ -664,37 +667,120 @@ void RenderSystem::Impl::GatherEffects() {
 // ---------------------------------------------------------------------------------------------
 
 namespace {
-bool UnderCanvas(const GameObject& go) {
-    for (const Transform* t = go.GetTransform().Parent(); t != nullptr; t = t->Parent()) {
-        if (t->GetGameObject().GetComponent<Canvas>() != nullptr) {
-            return true;
+
+enum class UiKind : uint8_t { Other, Canvas, Text, Image, CanvasGroup };
+
+// What a component is to the UI pass. dynamic_cast compares type names as strings, and the walks
+// below ask it of every component each frame; the answer is kept per dynamic type instead.
+UiKind KindOf(const Component& c) {
+    // Open addressing on the type's address; 512 slots stay sparse for any real set of types.
+    struct Slot {
+        const std::type_info* type = nullptr;
+        UiKind kind = UiKind::Other;
+    };
+    constexpr size_t kSlots = 512;
+    static Slot slots[kSlots];
+    const std::type_info* type = &typeid(c);
+    size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) % kSlots;
+    for (size_t probes = 0; probes < kSlots; ++probes, i = (i + 1) % kSlots) {
+        if (slots[i].type == type) {
+            return slots[i].kind;
+        }
+        if (slots[i].type == nullptr) {
+            break;
         }
     }
-    return false;
+    UiKind kind = UiKind::Other;
+    if (dynamic_cast<const Canvas*>(&c) != nullptr) {
+        kind = UiKind::Canvas;
+    } else if (dynamic_cast<const Text*>(&c) != nullptr) {
+        kind = UiKind::Text;
+    } else if (dynamic_cast<const Image*>(&c) != nullptr) {
+        kind = UiKind::Image;
+    } else if (dynamic_cast<const CanvasGroup*>(&c) != nullptr) {
+        kind = UiKind::CanvasGroup;
+    }
+    if (slots[i].type == nullptr) { // a full table (never in practice) just stops remembering
+        slots[i] = {type, kind};
+    }
+    return kind;
 }
+
+// The first live component of each UI kind on an object, as GetComponent would find them.
+struct UiParts {
+    const CanvasGroup* group = nullptr;
+    const Image* image = nullptr;
+    const Text* text = nullptr;
+};
+
+UiParts PartsOf(const GameObject& go) {
+    UiParts parts;
+    for (const auto& c : go.Components()) {
+        if (c->IsDestroyed()) {
+            continue;
+        }
+        switch (KindOf(*c)) {
+        case UiKind::CanvasGroup:
+            parts.group = parts.group != nullptr ? parts.group : static_cast<const CanvasGroup*>(c.get());
+            break;
+        case UiKind::Image:
+            parts.image = parts.image != nullptr ? parts.image : static_cast<const Image*>(c.get());
+            break;
+        case UiKind::Text:
+            parts.text = parts.text != nullptr ? parts.text : static_cast<const Text*>(c.get());
+            break;
+        case UiKind::Canvas:
+        case UiKind::Other:
+            break;
+        }
+    }
+    return parts;
+}
+
 } // namespace
+
+void RenderSystem::Impl::FindUnder(GameObject& go) {
+    // The same test as ActiveInHierarchy, one level at a time: the walk only enters active objects.
+    if (!go.ActiveSelf() || !go.GetScene().IsActivated()) {
+        return;
+    }
+    bool hasCanvas = false;
+    for (const auto& c : go.Components()) {
+        if (c->IsDestroyed()) {
+            continue;
+        }
+        if (KindOf(*c) == UiKind::Canvas) {
+            auto* canvas = static_cast<Canvas*>(c.get());
+            // Even a disabled canvas makes its object and subtree UI, out of the world.
+            hasCanvas = true;
+            if (canvas->Enabled()) {
+                canvases.push_back({canvas->sortingOrder, canvases.size(), canvas});
+            }
+        }
+    }
+    if (hasCanvas) {
+        return; // what lies below is drawn by the canvas's UI pass, nested canvases included
+    }
+    for (const auto& c : go.Components()) {
+        if (c->Enabled() && !c->IsDestroyed() && KindOf(*c) == UiKind::Text) {
+            worldTexts.push_back(static_cast<Text*>(c.get()));
+        }
+    }
+    for (Transform* child : go.GetTransform().Children()) {
+        FindUnder(child->GetGameObject());
+    }
+}
 
 void RenderSystem::Impl::FindCanvasesAndTexts() {
     canvases.clear();
     worldTexts.clear();
+    // A walk down from the roots rather than a look at every object: inactive subtrees and the
+    // insides of canvases (most of a screen's objects) are never entered, and no object climbs to
+    // its root to learn whether it is active or under a canvas.
     for (int s = 0; s < SceneManager::SceneCount(); ++s) {
         for (const auto& o : SceneManager::GetSceneAt(s).Objects()) {
-            if (!o->ActiveInHierarchy()) {
-                continue;
-            }
-            for (const auto& c : o->Components()) {
-                if (!c->Enabled() || c->IsDestroyed()) {
-                    continue;
-                }
-                if (auto* canvas = dynamic_cast<Canvas*>(c.get())) {
-                    if (!UnderCanvas(*o)) {
-                        canvases.push_back({canvas->sortingOrder, canvases.size(), canvas});
-                    }
-                } else if (auto* text = dynamic_cast<Text*>(c.get())) {
-                    if (o->GetComponent<Canvas>() == nullptr && !UnderCanvas(*o)) {
-                        worldTexts.push_back(text);
-                    }
-                }
+            if (o->GetTransform().Parent() == nullptr) {
+                FindUnder(*o);
             }
         }
     }
@@ -837,17 +923,18 @@ void RenderSystem::Impl::UiText(const Text& text, const UiFrame& f, float alpha)
 }
 
 void RenderSystem::Impl::UiTree(GameObject& go, const UiFrame& f, float alpha) {
-    if (const auto* group = go.GetComponent<CanvasGroup>(); group != nullptr && group->Enabled()) {
-        alpha *= math::Clamp01(group->alpha);
+    const UiParts parts = PartsOf(go);
+    if (parts.group != nullptr && parts.group->Enabled()) {
+        alpha *= math::Clamp01(parts.group->alpha);
     }
     if (alpha <= 0.f) {
         return;
     }
-    if (const auto* image = go.GetComponent<Image>(); image != nullptr && image->Enabled()) {
-        UiImage(*image, f, alpha);
+    if (parts.image != nullptr && parts.image->Enabled()) {
+        UiImage(*parts.image, f, alpha);
     }
-    if (const auto* text = go.GetComponent<Text>(); text != nullptr && text->Enabled()) {
-        UiText(*text, f, alpha);
+    if (parts.text != nullptr && parts.text->Enabled()) {
+        UiText(*parts.text, f, alpha);
     }
     for (Transform* child : go.GetTransform().Children()) {
         GameObject& c = child->GetGameObject();
@@ -858,13 +945,12 @@ void RenderSystem::Impl::UiTree(GameObject& go, const UiFrame& f, float alpha) {
 }
 
 GameObject* RenderSystem::Impl::RaycastTree(GameObject& go, const UiFrame& f, const Vector2& point) {
-    if (const auto* group = go.GetComponent<CanvasGroup>();
-        group != nullptr && group->Enabled() && !group->blocksRaycasts) {
+    const UiParts parts = PartsOf(go);
+    if (parts.group != nullptr && parts.group->Enabled() && !parts.group->blocksRaycasts) {
         return nullptr;
     }
     GameObject* hit = nullptr;
-    if (const auto* image = go.GetComponent<Image>();
-        image != nullptr && image->Enabled() && image->raycastTarget) {
+    if (const Image* image = parts.image; image != nullptr && image->Enabled() && image->raycastTarget) {
         if (std::fabs(glm::determinant(f.toScreen)) > 1e-12f) {
             const glm::vec3 local = glm::inverse(f.toScreen) * glm::vec3(point, 1.f);
             if (f.rect.Contains({local.x, local.y})) {
