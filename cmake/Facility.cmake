@@ -9,11 +9,11 @@ function(race_facility target)
     target_link_libraries(${target} PUBLIC ${F_DEPS} PRIVATE race_warnings)
 endfunction()
 
-# race_test(<target> DIR <folder under tests/> DEPS <targets...> [TIMEOUT seconds])
+# race_test(<target> DIR <folder under tests/> DEPS <targets...> [TIMEOUT seconds] [ENV VAR=value...])
 # One GoogleTest binary of every .cpp under tests/<folder>, registered with CTest; each test may run
-# for TIMEOUT seconds (300 unless given).
+# for TIMEOUT seconds (300 unless given), with the ENV settings in its environment.
 function(race_test target)
-    cmake_parse_arguments(F "" "DIR;TIMEOUT" "DEPS" ${ARGN})
+    cmake_parse_arguments(F "" "DIR;TIMEOUT" "DEPS;ENV" ${ARGN})
     if(NOT F_TIMEOUT)
         set(F_TIMEOUT 300)
     endif()
@@ -25,5 +25,5 @@ function(race_test target)
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/support)
     target_link_libraries(${target} PRIVATE ${F_DEPS} race_test_support GTest::gtest GTest::gmock race_warnings)
     target_compile_definitions(${target} PRIVATE RACE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${F_TIMEOUT})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${F_TIMEOUT} ENVIRONMENT "${F_ENV}")
 endfunction()
