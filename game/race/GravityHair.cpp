@@ -15,7 +15,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/render/Material.h"
-#include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
@@ -780,7 +779,6 @@ namespace {
 
 constexpr float kSegmentLength = 0.2f;          // a racer's segments
 constexpr float kSegmentTemplateLength = 0.05f; // a new segment grows from this
-constexpr float kSegmentRadius = 0.045f;
 constexpr float kSegmentMass = 0.05f;
 constexpr float kFloorClaspMass = 0.15f; // heavier: the tip hangs
 constexpr float kSkullClaspLength = 0.06f;
@@ -809,28 +807,23 @@ engine::Rigidbody& Body(engine::GameObject& object, float mass, bool kinematic) 
     return rb;
 }
 
-engine::Transform& Part(engine::Scene& scene, const char* name, engine::GameObject& parent,
-                        std::shared_ptr<engine::Mesh> mesh,
-                        const std::shared_ptr<engine::Material>& material) {
-    engine::GameObject& part = scene.CreateGameObject(name, &parent.GetTransform());
-    auto& renderer = part.AddComponent<engine::MeshRenderer>();
-    renderer.SetMesh(std::move(mesh));
-    renderer.SetSharedMaterial(material);
-    return part.GetTransform();
+// A visual part of a segment: a bare transform. The drawn strand (the line through the pieces) is
+// the hair's picture; a mesh per part would double the cost of drawing a race for nothing seen.
+engine::Transform& Part(engine::Scene& scene, const char* name, engine::GameObject& parent) {
+    return scene.CreateGameObject(name, &parent.GetTransform()).GetTransform();
 }
 
-engine::Template SegmentTemplate(std::shared_ptr<engine::Material> material) {
-    return [material](engine::Scene& scene, engine::Transform* parent) -> engine::GameObject& {
+engine::Template SegmentTemplate() {
+    return [](engine::Scene& scene, engine::Transform* parent) -> engine::GameObject& {
         engine::GameObject& object = scene.CreateGameObject("HairSegment", parent);
         Body(object, kSegmentMass, false);
         ConfigureJoint(object.AddComponent<engine::ConfigurableJoint>());
         auto& segment = object.AddComponent<HairSegment>();
-        const auto sphere = engine::primitives::Sphere(kSegmentRadius, 8, 6);
-        segment.StartSphere = &Part(scene, "StartSphere", object, sphere, material);
-        segment.EndSphere = &Part(scene, "EndSphere", object, sphere, material);
-        // A cylinder two units high along y, turned onto the segment's x axis: y scale length/2.
-        segment.Cylinder =
-            &Part(scene, "Cylinder", object, engine::primitives::Cylinder(kSegmentRadius, 2.f, 8), material);
+        segment.StartSphere = &Part(scene, "StartSphere", object);
+        segment.EndSphere = &Part(scene, "EndSphere", object);
+        // The cylinder's y axis turned onto the segment's x axis: a y scale of length/2 spans a
+        // cylinder two units high.
+        segment.Cylinder = &Part(scene, "Cylinder", object);
         segment.Cylinder->SetLocalRotation(engine::math::Euler(0.f, 0.f, 90.f));
         segment.SetLength(kSegmentTemplateLength, 0.f);
         return object;
@@ -838,7 +831,7 @@ engine::Template SegmentTemplate(std::shared_ptr<engine::Material> material) {
 }
 
 Clasp& MakeClasp(engine::Scene& scene, const std::string& name, engine::Transform& parent, float length,
-                 float mass, const std::shared_ptr<engine::Material>& material) {
+                 float mass) {
     engine::GameObject& object = scene.CreateGameObject(name, &parent);
     Body(object, mass, true);
     auto& joint = object.AddComponent<engine::ConfigurableJoint>();
@@ -846,7 +839,6 @@ Clasp& MakeClasp(engine::Scene& scene, const std::string& name, engine::Transfor
     auto& clasp = object.AddComponent<Clasp>();
     clasp.Length = length;
     joint.SetAnchor({clasp.RightLength(), 0.f, 0.f});
-    Part(scene, "Bead", object, engine::primitives::Sphere(length * 0.8f, 8, 6), material);
     return clasp;
 }
 
@@ -857,15 +849,15 @@ GravityHair& BuildGravityHair(engine::Scene& scene, engine::Transform& head, eng
     engine::GameObject& root = scene.CreateGameObject("Hair", &head);
     auto& gravity = root.AddComponent<GravityHair>();
     gravity.TrailMaterial = material;
-    const engine::Template segmentTemplate = SegmentTemplate(material);
+    const engine::Template segmentTemplate = SegmentTemplate();
     for (int s = 0; s < strandCount; ++s) {
         const std::string index = std::to_string(s);
         const float side = strandCount > 1 ? -kStrandSpread + 2.f * kStrandSpread * static_cast<float>(s) /
                                                                   static_cast<float>(strandCount - 1)
                                            : 0.f;
         // The skull clasp rides the head, its x axis (the chain's direction) pointing down.
-        Clasp& skull = MakeClasp(scene, "SkullClasp" + index, root.GetTransform(), kSkullClaspLength,
-                                 kSegmentMass, material);
+        Clasp& skull =
+            MakeClasp(scene, "SkullClasp" + index, root.GetTransform(), kSkullClaspLength, kSegmentMass);
         skull.GetTransform().SetLocalPosition({side, 0.f, -0.08f});
         skull.GetTransform().SetLocalRotation(engine::math::Euler(0.f, 0.f, -90.f));
         skull.GetRigidbody()->SetUseGravity(false);
@@ -876,8 +868,8 @@ GravityHair& BuildGravityHair(engine::Scene& scene, engine::Transform& head, eng
         hair.HairSegmentPrefab = segmentTemplate;
         hair.HairSegmentLength = kSegmentLength;
         hair.SkullClasp = &skull;
-        hair.FloorClasp = &MakeClasp(scene, "FloorClasp", strandObject.GetTransform(), kFloorClaspLength,
-                                     kFloorClaspMass, material);
+        hair.FloorClasp =
+            &MakeClasp(scene, "FloorClasp", strandObject.GetTransform(), kFloorClaspLength, kFloorClaspMass);
         auto& line = strandObject.AddComponent<engine::LineRenderer>();
         line.startWidth = 0.07f;
         line.endWidth = 0.04f;

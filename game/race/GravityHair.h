@@ -240,7 +240,8 @@ public:
 
 // A racer's hair: `strandCount` strands whose skull clasps sit under `head` (spread across it,
 // hanging down) and whose chains live under `holder`, which must not move with the racer (the
-// chains' dynamic pieces would be carried along), with a segment template of capsules and the
-// given material. The GravityHair sits on a new child "Hair" of `head` and is initialised.
+// chains' dynamic pieces would be carried along). The strands are drawn as lines of `material`;
+// the pieces carry no meshes. The GravityHair sits on a new child "Hair" of `head` and is
+// initialised.
 GravityHair& BuildGravityHair(engine::Scene& scene, engine::Transform& head, engine::Transform& holder,
                               int strandCount, std::shared_ptr<engine::Material> material);
