@@ -127,14 +127,25 @@ bool ParseText(Check& check, std::string_view text, Json& out) {
     return true;
 }
 
-bool ParseFile(Check& check, const std::string& path, Json& out) {
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return check.Fail("", "cannot be opened");
+        error = path + ": cannot be opened";
+        return false;
     }
     std::ostringstream buffer;
     buffer << in.rdbuf();
-    return ParseText(check, buffer.str(), out);
+    text = buffer.str();
+    return true;
+}
+
+bool ParseFile(Check& check, const std::string& path, Json& out) {
+    std::string text;
+    std::string error;
+    if (!ReadTextFile(path, text, error)) {
+        return check.Fail("", "cannot be opened");
+    }
+    return ParseText(check, text, out);
 }
 
 } // namespace content

@@ -75,6 +75,9 @@ private:
     std::string _place;
 };
 
+// The whole file as text; false with "<path>: cannot be opened" in `error` when it cannot.
+bool ReadTextFile(const std::string& path, std::string& text, std::string& error);
+
 // Parses JSON text; a syntax error is kept as "line L, column C: ..." in `check`.
 bool ParseText(Check& check, std::string_view text, Json& out);
 // Reads and parses a file ("cannot be opened" when it cannot).

@@ -105,17 +105,6 @@ namespace {
 
 
 
-bool ReadFileText(const std::string& path, std::string& text, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
-    return true;
-}
 
 // [SECTION] Level files ----------------------------------------------------------------------------
 
@@ -709,7 +698,7 @@ bool ParseLevelDefinition(std::string_view json, const std::string& file, LevelD
 
 bool ReadLevelDefinition(const std::string& path, LevelDefinition& out, std::string& error) {
     std::string text;
-    return ReadFileText(path, text, error) && ParseLevelDefinition(text, path, out, error);
+    return content::ReadTextFile(path, text, error) && ParseLevelDefinition(text, path, out, error);
 }
 
 const FormTuning& RaceTuning::Form(CharacterType type) const {
@@ -740,5 +729,5 @@ bool ParseRaceTuning(std::string_view json, const std::string& file, RaceTuning&
 
 bool ReadRaceTuning(const std::string& path, RaceTuning& out, std::string& error) {
     std::string text;
-    return ReadFileText(path, text, error) && ParseRaceTuning(text, path, out, error);
+    return content::ReadTextFile(path, text, error) && ParseRaceTuning(text, path, out, error);
 }

@@ -1,5 +1,7 @@
 #include "game/levels/LevelTable.h"
 
+#include "core/ContentJson.h"
+
 #include <array>
 #include <climits>
 #include <fstream>
@@ -247,12 +249,6 @@ bool ParseLevelTable(std::string_view text, const std::string& file, LevelTable&
 }
 
 bool ReadLevelTable(const std::string& path, LevelTable& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseLevelTable(text.str(), path, out, error);
+    std::string text;
+    return content::ReadTextFile(path, text, error) && ParseLevelTable(text, path, out, error);
 }

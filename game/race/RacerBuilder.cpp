@@ -15,6 +15,8 @@
 #include "game/race/RacerPresentation.h"
 #include "game/race/SkinMaterialIndex.h"
 
+#include "core/ContentJson.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -149,14 +151,8 @@ bool ParseRacerLook(std::string_view json, const std::string& file, RacerLook& o
 }
 
 bool ReadRacerLook(const std::string& path, RacerLook& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return ParseRacerLook(text.str(), path, out, error);
+    std::string text;
+    return content::ReadTextFile(path, text, error) && ParseRacerLook(text, path, out, error);
 }
 
 // [SECTION] Building a racer ------------------------------------------------------------------------
