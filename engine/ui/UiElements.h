@@ -7,9 +7,13 @@
 #include "engine/base/Math.h"
 #include "engine/object/Component.h"
 
+#include <memory>
 #include <string>
+#include <utility>
 
 namespace engine {
+
+class Texture;
 
 // Position and size relative to the parent rectangle. Anchors are fractions of the parent (0..1);
 // the offset and size are in reference pixels of the canvas.
@@ -29,9 +33,17 @@ public:
     int sortingOrder = 0;
 };
 
-// Names a picture the renderer knows (an atlas entry or a generated shape).
+// Names a picture the renderer knows (an atlas entry or a generated shape), or carries a picture
+// loaded at run time (a texture drawn whole; the name is then only for logs).
 struct Sprite {
+    Sprite() = default;
+    Sprite(std::string inName) : name(std::move(inName)) {}
+    Sprite(const char* inName) : name(inName) {}
+    Sprite(std::string inName, std::shared_ptr<Texture> inTexture)
+        : name(std::move(inName)), texture(std::move(inTexture)) {}
+
     std::string name;
+    std::shared_ptr<Texture> texture;
     bool operator==(const Sprite&) const = default;
 };
 

@@ -1,0 +1,21 @@
+#pragma once
+// A flat picture in the world: a sprite (an atlas shape or a loaded texture) on a quad of `size`
+// world units in its object's XY plane, tinted by `color` (alpha blends).
+
+#include "engine/base/Color.h"
+#include "engine/base/Math.h"
+#include "engine/render/Renderers.h"
+#include "engine/ui/UiElements.h"
+
+namespace engine {
+
+class SpriteRenderer final : public Renderer {
+public:
+    Sprite sprite;
+    Color color = Color::White();
+    Vector2 size{1.f, 1.f};
+
+    Bounds WorldBounds() const override;
+};
+
+} // namespace engine
