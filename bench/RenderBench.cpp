@@ -1,6 +1,7 @@
 // One rendered frame of a race-like scene: 300 static boxes, 2 moving objects, a trail, a particle
 // system and a HUD (images and texts). Reports draw calls, the CPU time of the frame and heap
-// allocations per steady frame (should be 0). The null backend measures the renderer's own work;
+// allocations per steady frame (should be 0). A headless frame gathers nothing (nobody sees it);
+// the null backend with SetDrawHeadless(true) measures the renderer's own gathering work;
 // with a DISPLAY the OpenGL backend is measured too (Mesa's software rasteriser under Xvfb, so its
 // times are the CPU's, not a GPU's).
 #include "AllocationCounter.h"
@@ -134,6 +135,22 @@ void BM_RenderFrameNull(benchmark::State& state) {
     Runtime::Instance().ResetWorld();
 }
 BENCHMARK(BM_RenderFrameNull)->Unit(benchmark::kMicrosecond);
+
+// The same frame, gathering everything a window would draw (the renderer's CPU work, no GPU).
+void BM_RenderFrameGatherNull(benchmark::State& state) {
+    Camera::SetScreenSize(1080, 1920);
+    RenderSystem::Instance().UseNull();
+    RenderSystem::Instance().SetDrawHeadless(true);
+    const BenchScene scene = Build();
+    Platform::Install();
+    HeadlessDriver driver;
+    Measure(
+        state, [&] { driver.Step(1); }, scene);
+    Platform::Uninstall();
+    Runtime::Instance().ResetWorld();
+    RenderSystem::Instance().SetDrawHeadless(false);
+}
+BENCHMARK(BM_RenderFrameGatherNull)->Unit(benchmark::kMicrosecond);
 
 // The same frame in a real window, including the buffer swap.
 void BM_RenderFrameWindow(benchmark::State& state) {

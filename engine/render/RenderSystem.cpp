@@ -20,9 +20,11 @@
 #include "engine/render/RenderBackend_internal.h"
 #include "engine/render/RenderRegistry_internal.h"
 #include "engine/render/Renderers.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/render/UiAtlas_internal.h"
 #include "engine/render/UiLayout.h"
 #include "engine/ui/UiElements.h"
+#include "engine/ui/UiRegistry.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wold-style-cast"
@@ -82,7 +84,7 @@ struct StaticBatch {
 
 // An effect or text of the world, to be sorted before it is drawn.
 struct WorldItem {
-    enum Kind : uint8_t { Trail, Line, Particles, WorldText };
+    enum Kind : uint8_t { Trail, Line, Particles, WorldText, WorldSprite };
     int layer;
     int order;
     float distance;
@@ -118,6 +120,10 @@ Color Tint(const Color& a, const Color& b) {
 
 } // namespace
 
+namespace {
+struct UiParts;
+} // namespace
+
 struct RenderSystem::Impl {
     std::unique_ptr<detail::RenderBackend> backend = std::make_unique<detail::NullBackend>();
     std::vector<std::unique_ptr<StaticBatch>> batches;
@@ -135,6 +141,9 @@ struct RenderSystem::Impl {
     };
     std::vector<CanvasEntry> canvases;
     std::vector<Text*> worldTexts;
+    std::vector<std::pair<const Image*, Color>> explicitTints; // buttons that tint another object
+    std::vector<GlyphQuad> fitGlyphs;                          // best-fit trials
+    bool drawHeadless = false;
     std::vector<std::string> unknownSprites; // logged once each
     std::vector<MeshRenderer*> staticScratch;
     Camera::FrustumPlanes planes;
@@ -149,7 +158,7 @@ struct RenderSystem::Impl {
     void EnsureAtlas();
     // Static batches
     void RebuildBatches();
-    bool BatchesStale();
+    void RefreshBatches();
     void Merge(StaticBatch& batch);
     // Stream helpers
     void Run(std::vector<detail::StreamDraw>& list, const Texture* texture, detail::Blend blend,
@@ -166,14 +175,20 @@ struct RenderSystem::Impl {
                 const Color& startColor, const Color& endColor, bool loop);
     void Particles(ParticleSystem& ps);
     void WorldTextDraw(Text& text);
+    void WorldSpriteDraw(const SpriteRenderer& sprite);
     bool Visible(const GameObject& go, const Bounds& b) const;
     // UI
-    void FindCanvasesAndTexts();
-    void FindUnder(GameObject& go);
-    void UiTree(GameObject& go, const UiFrame& frame, float alpha);
-    void UiImage(const Image& image, const UiFrame& frame, float alpha);
+    void CollectCanvases();
+    void CollectWorldTexts();
+    void UiTree(GameObject& go, const UiFrame& frame, float alpha, bool interactable);
+    Color TintFor(const Image& image, const UiParts& parts, bool interactable) const;
+    void UiImage(const Image& image, const UiFrame& frame, float alpha, const Color& tint);
+    void UiRadial(const Image& image, const UiFrame& f, const Rect& r, const detail::SpriteInfo& s,
+                  const Texture* texture, float fill, uint32_t rgba);
     void UiText(const Text& text, const UiFrame& frame, float alpha);
-    void UiQuad(const UiFrame& f, Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi, uint32_t rgba);
+    float FitSize(const Text& text, const Rect& r);
+    void UiQuad(const UiFrame& f, Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi, uint32_t rgba,
+                const Texture* texture);
     const detail::SpriteInfo& Sprite(const std::string& name);
     GameObject* RaycastTree(GameObject& go, const UiFrame& frame, const Vector2& point);
 };
@@ -248,16 +263,31 @@ uint64_t VersionOf(const MeshRenderer& r) {
 }
 } // namespace
 
-bool RenderSystem::Impl::BatchesStale() {
-    for (const auto& b : batches) {
-        for (size_t i = 0; i < b->members.size(); ++i) {
-            if (VersionOf(*b->members[i]) != b->versions[i] ||
-                b->members[i]->GetGameObject().Layer() != b->layer) {
-                return true;
+// Only what moved is merged again; a change of membership (a static renderer enabled, disabled,
+// given another mesh or material, or moved to another layer) rebuilds every batch.
+void RenderSystem::Impl::RefreshBatches() {
+    if (!g_staticChanged) {
+        for (const auto& b : batches) {
+            for (const MeshRenderer* m : b->members) {
+                if (m->GetGameObject().Layer() != b->layer) {
+                    g_staticChanged = true;
+                }
             }
         }
     }
-    return false;
+    if (g_staticChanged) {
+        g_staticChanged = false;
+        RebuildBatches();
+        return;
+    }
+    for (const auto& b : batches) {
+        for (size_t i = 0; i < b->members.size(); ++i) {
+            if (VersionOf(*b->members[i]) != b->versions[i]) {
+                Merge(*b);
+                break;
+            }
+        }
+    }
 }
 
 void RenderSystem::Impl::RebuildBatches() {
@@ -585,6 +615,23 @@ void RenderSystem::Impl::WorldTextDraw(Text& text) {
     ++stats.textsDrawn;
 }
 
+void RenderSystem::Impl::WorldSpriteDraw(const SpriteRenderer& r) {
+    const Texture* tex = r.sprite.texture.get();
+    Vector2 uvLo(0.f), uvHi(1.f);
+    if (tex == nullptr) {
+        const detail::SpriteInfo& s = Sprite(r.sprite.name);
+        uvLo = s.uvMin;
+        uvHi = s.uvMax;
+        tex = atlas.get();
+    }
+    const Matrix4 model = r.GetTransform().LocalToWorldMatrix();
+    const Vector2 h = r.size * 0.5f;
+    const auto at = [&](float x, float y) { return Vector3(model * Vector4(x, y, 0.f, 1.f)); };
+    const Vector3 corners[4] = {at(-h.x, -h.y), at(h.x, -h.y), at(h.x, h.y), at(-h.x, h.y)};
+    const Vector2 uv[4] = {{uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}, {uvLo.x, uvLo.y}};
+    Quad(frame.world, tex, detail::Blend::Alpha, true, corners, uv, detail::PackColor(r.color));
+}
+
 void RenderSystem::Impl::GatherEffects() {
     items.clear();
     const auto distance = [&](const Vector3& p) { return glm::length(p - cameraPosition); };
@@ -610,6 +657,11 @@ void RenderSystem::Impl::GatherEffects() {
     for (ParticleSystem* p : detail::Registered<ParticleSystem>()) {
         if (p->ParticleCount() > 0) {
             add(*p, WorldItem::Particles);
+        }
+    }
+    for (SpriteRenderer* r : detail::Registered<SpriteRenderer>()) {
+        if (r->color.a > 0.f) {
+            add(*r, WorldItem::WorldSprite);
         }
     }
     for (Text* t : worldTexts) {
@@ -658,6 +710,9 @@ void RenderSystem::Impl::GatherEffects() {
         case WorldItem::WorldText:
             WorldTextDraw(*static_cast<Text*>(item.object));
             break;
+        case WorldItem::WorldSprite:
+            WorldSpriteDraw(*static_cast<SpriteRenderer*>(item.object));
+            break;
         }
     }
 }
@@ -668,10 +723,10 @@ void RenderSystem::Impl::GatherEffects() {
 
 namespace {
 
-enum class UiKind : uint8_t { Other, Canvas, Text, Image, CanvasGroup };
+enum class UiKind : uint8_t { Other, Canvas, Text, Image, CanvasGroup, Button };
 
 // What a component is to the UI pass. dynamic_cast compares type names as strings, and the walks
-// below ask it of every component each frame; the answer is kept per dynamic type instead.
+// below ask it of every component of a drawn canvas each frame; the answer is kept per dynamic type.
 UiKind KindOf(const Component& c) {
     // Open addressing on the type's address; 512 slots stay sparse for any real set of types.
     struct Slot {
@@ -699,6 +754,8 @@ UiKind KindOf(const Component& c) {
         kind = UiKind::Image;
     } else if (dynamic_cast<const CanvasGroup*>(&c) != nullptr) {
         kind = UiKind::CanvasGroup;
+    } else if (dynamic_cast<const Button*>(&c) != nullptr) {
+        kind = UiKind::Button;
     }
     if (slots[i].type == nullptr) { // a full table (never in practice) just stops remembering
         slots[i] = {type, kind};
@@ -711,7 +768,14 @@ struct UiParts {
     const CanvasGroup* group = nullptr;
     const Image* image = nullptr;
     const Text* text = nullptr;
+    const Button* button = nullptr;
 };
+
+template <class T> void Keep(const T*& slot, const Component& c) {
+    if (slot == nullptr) {
+        slot = static_cast<const T*>(&c);
+    }
+}
 
 UiParts PartsOf(const GameObject& go) {
     UiParts parts;
@@ -721,13 +785,16 @@ UiParts PartsOf(const GameObject& go) {
         }
         switch (KindOf(*c)) {
         case UiKind::CanvasGroup:
-            parts.group = parts.group != nullptr ? parts.group : static_cast<const CanvasGroup*>(c.get());
+            Keep(parts.group, *c);
             break;
         case UiKind::Image:
-            parts.image = parts.image != nullptr ? parts.image : static_cast<const Image*>(c.get());
+            Keep(parts.image, *c);
             break;
         case UiKind::Text:
-            parts.text = parts.text != nullptr ? parts.text : static_cast<const Text*>(c.get());
+            Keep(parts.text, *c);
+            break;
+        case UiKind::Button:
+            Keep(parts.button, *c);
             break;
         case UiKind::Canvas:
         case UiKind::Other:
@@ -737,57 +804,51 @@ UiParts PartsOf(const GameObject& go) {
     return parts;
 }
 
-} // namespace
-
-void RenderSystem::Impl::FindUnder(GameObject& go) {
-    // The same test as ActiveInHierarchy, one level at a time: the walk only enters active objects.
-    if (!go.ActiveSelf() || !go.GetScene().IsActivated()) {
-        return;
+// A point `t` radians along a radial fill from its origin, as an angle clockwise from the top.
+float StartAngle(FillOrigin origin) {
+    const float pi = std::numbers::pi_v<float>;
+    switch (origin) {
+    case FillOrigin::Right:
+        return 0.5f * pi;
+    case FillOrigin::Bottom:
+        return pi;
+    case FillOrigin::Left:
+        return 1.5f * pi;
+    case FillOrigin::Default:
+    case FillOrigin::Top:
+        break;
     }
-    bool hasCanvas = false;
-    for (const auto& c : go.Components()) {
-        if (c->IsDestroyed()) {
-            continue;
-        }
-        if (KindOf(*c) == UiKind::Canvas) {
-            auto* canvas = static_cast<Canvas*>(c.get());
-            // Even a disabled canvas makes its object and subtree UI, out of the world.
-            hasCanvas = true;
-            if (canvas->Enabled()) {
-                canvases.push_back({canvas->sortingOrder, canvases.size(), canvas});
-            }
-        }
-    }
-    if (hasCanvas) {
-        return; // what lies below is drawn by the canvas's UI pass, nested canvases included
-    }
-    for (const auto& c : go.Components()) {
-        if (c->Enabled() && !c->IsDestroyed() && KindOf(*c) == UiKind::Text) {
-            worldTexts.push_back(static_cast<Text*>(c.get()));
-        }
-    }
-    for (Transform* child : go.GetTransform().Children()) {
-        FindUnder(child->GetGameObject());
-    }
+    return 0.f;
 }
 
-void RenderSystem::Impl::FindCanvasesAndTexts() {
+float Wrap2Pi(float a) {
+    const float full = 2.f * std::numbers::pi_v<float>;
+    a = std::fmod(a, full);
+    return a < 0.f ? a + full : a;
+}
+
+} // namespace
+
+void RenderSystem::Impl::CollectCanvases() {
     canvases.clear();
-    worldTexts.clear();
-    // A walk down from the roots rather than a look at every object: inactive subtrees and the
-    // insides of canvases (most of a screen's objects) are never entered, and no object climbs to
-    // its root to learn whether it is active or under a canvas.
-    for (int s = 0; s < SceneManager::SceneCount(); ++s) {
-        for (const auto& o : SceneManager::GetSceneAt(s).Objects()) {
-            if (o->GetTransform().Parent() == nullptr) {
-                FindUnder(*o);
-            }
+    for (Canvas* c : ui::EnabledCanvases()) {
+        if (ui::IsRootCanvas(*c)) { // nested canvases are drawn by their root's pass
+            canvases.push_back({c->sortingOrder, canvases.size(), c});
         }
     }
     // std::sort, not stable_sort: the latter takes a heap buffer every frame.
     std::sort(canvases.begin(), canvases.end(), [](const CanvasEntry& a, const CanvasEntry& b) {
         return a.order != b.order ? a.order < b.order : a.sequence < b.sequence;
     });
+}
+
+void RenderSystem::Impl::CollectWorldTexts() {
+    worldTexts.clear();
+    for (Text* t : ui::EnabledTexts()) {
+        if (!ui::IsUnderCanvas(t->GetGameObject())) {
+            worldTexts.push_back(t);
+        }
+    }
 }
 
 const detail::SpriteInfo& RenderSystem::Impl::Sprite(const std::string& name) {
@@ -802,66 +863,63 @@ const detail::SpriteInfo& RenderSystem::Impl::Sprite(const std::string& name) {
 }
 
 void RenderSystem::Impl::UiQuad(const UiFrame& f, Vector2 lo, Vector2 hi, Vector2 uvLo, Vector2 uvHi,
-                                uint32_t rgba) {
+                                uint32_t rgba, const Texture* texture) {
     const auto at = [&](float x, float y) { return Vector3(f.ToScreen({x, y}), 0.f); };
     const Vector3 corners[4] = {at(lo.x, lo.y), at(hi.x, lo.y), at(hi.x, hi.y), at(lo.x, hi.y)};
     // uvLo is the top left of the picture, uvHi its bottom right (atlas rows run down).
     const Vector2 uv[4] = {{uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}, {uvLo.x, uvLo.y}};
-    Quad(frame.ui, atlas.get(), detail::Blend::Alpha, false, corners, uv, rgba);
+    Quad(frame.ui, texture != nullptr ? texture : atlas.get(), detail::Blend::Alpha, false, corners, uv,
+         rgba);
 }
 
-void RenderSystem::Impl::UiImage(const Image& image, const UiFrame& f, float alpha) {
-    const Color c = image.color.WithAlpha(image.color.a * alpha);
+void RenderSystem::Impl::UiImage(const Image& image, const UiFrame& f, float alpha, const Color& tint) {
+    const Color c = Tint(image.color, tint).WithAlpha(image.color.a * tint.a * alpha);
     const float fill = math::Clamp01(image.fillAmount);
     if (c.a <= 0.f || fill <= 0.f || f.rect.width <= 0.f || f.rect.height <= 0.f) {
         return;
     }
     ++stats.uiElementsDrawn;
     const uint32_t rgba = detail::PackColor(c);
-    const detail::SpriteInfo& s = Sprite(image.sprite.name);
-    const Rect& r = f.rect;
+    // A loaded picture is drawn whole from its own texture; named ones come from the atlas.
+    const Texture* texture = image.sprite.texture.get();
+    detail::SpriteInfo s{"", {0.f, 0.f}, {1.f, 1.f}, 0.f};
+    float aspect = 1.f;
+    if (texture != nullptr) {
+        aspect = static_cast<float>(texture->Width()) / static_cast<float>(std::max(1, texture->Height()));
+    } else {
+        s = Sprite(image.sprite.name);
+        texture = atlas.get();
+    }
+    if (image.type != ImageType::Sliced) {
+        s.border = 0.f;
+    }
+    Rect r = f.rect;
+    if (image.preserveAspect && image.type != ImageType::Sliced && aspect > 0.f) {
+        // The largest rectangle of the picture's shape inside this one, centred.
+        const Vector2 centre = r.Center();
+        const float w = std::min(r.width, r.height * aspect), h = w / aspect;
+        r = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    }
 
     if (image.fillMethod == FillMethod::Radial360 && fill < 1.f) {
-        // A fan from the centre, clockwise from the top, through the rectangle's corners.
-        const Vector2 centre = r.Center();
-        const Vector2 half(r.width * 0.5f, r.height * 0.5f);
-        const auto edge = [&](float a) {
-            const Vector2 d(std::sin(a), std::cos(a));
-            const float tx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : 1e30f;
-            const float ty = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : 1e30f;
-            return centre + d * std::min(tx, ty);
-        };
-        const auto uvAt = [&](const Vector2& p) {
-            const float u = (p.x - r.x) / r.width, v = (p.y - r.y) / r.height;
-            return Vector2(s.uvMin.x + (s.uvMax.x - s.uvMin.x) * u, s.uvMax.y + (s.uvMin.y - s.uvMax.y) * v);
-        };
-        const float corner = std::atan2(half.x, half.y);
-        const float pi = std::numbers::pi_v<float>;
-        const float stops[4] = {corner, pi - corner, pi + corner, 2.f * pi - corner};
-        const float end = fill * 2.f * pi;
-        const uint32_t centreIndex = Vertex(Vector3(f.ToScreen(centre), 0.f), uvAt(centre), rgba);
-        float a = 0.f;
-        Vector2 p = edge(0.f);
-        uint32_t previous = Vertex(Vector3(f.ToScreen(p), 0.f), uvAt(p), rgba);
-        for (int k = 0; k <= 4 && a < end; ++k) {
-            a = k < 4 ? std::min(stops[k], end) : end;
-            p = edge(a);
-            const uint32_t next = Vertex(Vector3(f.ToScreen(p), 0.f), uvAt(p), rgba);
-            for (uint32_t i : {centreIndex, previous, next}) {
-                frame.indices.push_back(i);
-            }
-            Run(frame.ui, atlas.get(), detail::Blend::Alpha, false, false, 3);
-            previous = next;
-        }
+        UiRadial(image, f, r, s, texture, fill, rgba);
         return;
     }
 
-    // Horizontal fills keep the left part, vertical ones the bottom part.
-    Rect clip = r;
-    if (image.fillMethod == FillMethod::Horizontal) {
-        clip.width *= fill;
-    } else if (image.fillMethod == FillMethod::Vertical) {
-        clip.height *= fill;
+    // Linear fills keep the part nearest their origin.
+    float cx0 = r.x, cx1 = r.x + r.width, cy0 = r.y, cy1 = r.y + r.height;
+    if (fill < 1.f) {
+        if (image.fillMethod == FillMethod::Horizontal) {
+            if (image.fillOrigin == FillOrigin::Right) {
+                cx0 = cx1 - r.width * fill;
+            } else {
+                cx1 = cx0 + r.width * fill;
+            }
+        } else if (image.fillOrigin == FillOrigin::Top) {
+            cy0 = cy1 - r.height * fill;
+        } else {
+            cy1 = cy0 + r.height * fill;
+        }
     }
     // A sliced sprite keeps its corners at the border size (scaled down when the rectangle is
     // smaller than two corners).
@@ -885,23 +943,118 @@ void RenderSystem::Impl::UiImage(const Image& image, const UiFrame& f, float alp
             if (hi.x - lo.x <= 0.f || hi.y - lo.y <= 0.f) {
                 continue;
             }
-            Vector2 uvLo(us[i0], vs[j1]), uvHi(us[i1], vs[j0]);
-            // Clip to the fill, moving the texture coordinates in proportion.
-            const float cx = clip.x + clip.width, cy = clip.y + clip.height;
-            if (lo.x >= cx || lo.y >= cy) {
+            // Texture coordinates at the left, right, bottom and top of the cell.
+            float u0 = us[i0], u1 = us[i1], v0 = vs[j0], v1 = vs[j1];
+            if (lo.x >= cx1 || hi.x <= cx0 || lo.y >= cy1 || hi.y <= cy0) {
                 continue;
             }
-            if (hi.x > cx) {
-                uvHi.x = uvLo.x + (uvHi.x - uvLo.x) * (cx - lo.x) / (hi.x - lo.x);
-                hi.x = cx;
+            // Clip to the fill, moving the texture coordinates in proportion.
+            const float w = hi.x - lo.x, h = hi.y - lo.y;
+            if (lo.x < cx0) {
+                u0 += (u1 - u0) * (cx0 - lo.x) / w;
             }
-            if (hi.y > cy) {
-                uvLo.y = uvHi.y + (uvLo.y - uvHi.y) * (cy - lo.y) / (hi.y - lo.y);
-                hi.y = cy;
+            if (hi.x > cx1) {
+                u1 = us[i0] + (us[i1] - us[i0]) * (cx1 - lo.x) / w;
             }
-            UiQuad(f, lo, hi, uvLo, uvHi, rgba);
+            if (lo.y < cy0) {
+                v0 += (v1 - v0) * (cy0 - lo.y) / h;
+            }
+            if (hi.y > cy1) {
+                v1 = vs[j0] + (vs[j1] - vs[j0]) * (cy1 - lo.y) / h;
+            }
+            lo = glm::max(lo, Vector2(cx0, cy0));
+            hi = glm::min(hi, Vector2(cx1, cy1));
+            UiQuad(f, lo, hi, {u0, v1}, {u1, v0}, rgba, texture);
         }
     }
+}
+
+void RenderSystem::Impl::UiRadial(const Image& image, const UiFrame& f, const Rect& r,
+                                  const detail::SpriteInfo& s, const Texture* texture, float fill,
+                                  uint32_t rgba) {
+    // A fan from the centre, through the rectangle's corners, from the origin in the fill's turn.
+    const float pi = std::numbers::pi_v<float>;
+    const Vector2 centre = r.Center();
+    const Vector2 half(r.width * 0.5f, r.height * 0.5f);
+    const float start = StartAngle(image.fillOrigin);
+    const float turn = image.fillClockwise ? 1.f : -1.f;
+    // The point of the rectangle's edge at a turn of t from the origin.
+    const auto edge = [&](float t) {
+        const float a = start + turn * t; // clockwise from the top
+        const Vector2 d(std::sin(a), std::cos(a));
+        const float tx = std::fabs(d.x) > 1e-6f ? half.x / std::fabs(d.x) : 1e30f;
+        const float ty = std::fabs(d.y) > 1e-6f ? half.y / std::fabs(d.y) : 1e30f;
+        return centre + d * std::min(tx, ty);
+    };
+    const auto uvAt = [&](const Vector2& p) {
+        const float u = (p.x - r.x) / r.width, v = (p.y - r.y) / r.height;
+        return Vector2(s.uvMin.x + (s.uvMax.x - s.uvMin.x) * u, s.uvMax.y + (s.uvMin.y - s.uvMax.y) * v);
+    };
+    // The corners, as turns from the origin, in the order the fill reaches them.
+    const float corner = std::atan2(half.x, half.y);
+    float stops[4] = {corner, pi - corner, pi + corner, 2.f * pi - corner};
+    for (float& a : stops) {
+        a = Wrap2Pi(turn * (a - start));
+    }
+    std::sort(std::begin(stops), std::end(stops));
+    const float end = fill * 2.f * pi;
+    const uint32_t centreIndex = Vertex(Vector3(f.ToScreen(centre), 0.f), uvAt(centre), rgba);
+    Vector2 p = edge(0.f);
+    uint32_t previous = Vertex(Vector3(f.ToScreen(p), 0.f), uvAt(p), rgba);
+    float t = 0.f;
+    for (int k = 0; k <= 4 && t < end; ++k) {
+        t = k < 4 ? std::min(stops[k], end) : end;
+        if (k < 4 && stops[k] <= 0.f) {
+            continue; // the origin itself is a corner
+        }
+        p = edge(t);
+        const uint32_t next = Vertex(Vector3(f.ToScreen(p), 0.f), uvAt(p), rgba);
+        for (uint32_t i : {centreIndex, previous, next}) {
+            frame.indices.push_back(i);
+        }
+        Run(frame.ui, texture, detail::Blend::Alpha, false, false, 3);
+        previous = next;
+    }
+}
+
+float RenderSystem::Impl::FitSize(const Text& text, const Rect& r) {
+    const float lo = std::max(1.f, std::min(text.resizeTextMinSize, text.resizeTextMaxSize));
+    const float hi = std::max(lo, text.resizeTextMaxSize);
+    if (text.fittedFor == text.text && text.fittedWidth == r.width && text.fittedHeight == r.height &&
+        text.fittedMin == lo && text.fittedMax == hi) {
+        return text.fittedSize;
+    }
+    const auto fits = [&](float size) {
+        fitGlyphs.clear();
+        const float height = font.Layout(text.text, size, 0, r.width, fitGlyphs);
+        if (height > r.height + 0.01f) {
+            return false;
+        }
+        for (const GlyphQuad& g : fitGlyphs) {
+            if (g.max.x > r.width + 0.01f) { // a word longer than the line
+                return false;
+            }
+        }
+        return true;
+    };
+    float size = lo;
+    if (fits(hi)) {
+        size = hi;
+    } else if (fits(lo)) {
+        float a = lo, b = hi; // a fits, b does not
+        for (int i = 0; i < 12 && b - a > 0.25f; ++i) {
+            const float m = 0.5f * (a + b);
+            (fits(m) ? a : b) = m;
+        }
+        size = a;
+    }
+    text.fittedFor = text.text;
+    text.fittedWidth = r.width;
+    text.fittedHeight = r.height;
+    text.fittedMin = lo;
+    text.fittedMax = hi;
+    text.fittedSize = size;
+    return size;
 }
 
 void RenderSystem::Impl::UiText(const Text& text, const UiFrame& f, float alpha) {
@@ -912,26 +1065,65 @@ void RenderSystem::Impl::UiText(const Text& text, const UiFrame& f, float alpha)
     ++stats.textsDrawn;
     glyphs.clear();
     const Rect& r = f.rect;
-    const float height =
-        font.Layout(text.text, text.fontSize, static_cast<int>(text.alignment), r.width, glyphs);
-    // Lines are centred vertically in the rectangle.
-    const Vector2 origin(r.x, r.y + (r.height + height) * 0.5f);
+    const float size = text.resizeTextForBestFit ? FitSize(text, r) : text.fontSize;
+    const float height = font.Layout(text.text, size, static_cast<int>(text.alignment), r.width, glyphs);
+    float top = r.y + (r.height + height) * 0.5f;
+    if (text.verticalAlignment == TextVerticalAlignment::Top) {
+        top = r.y + r.height;
+    } else if (text.verticalAlignment == TextVerticalAlignment::Bottom) {
+        top = r.y + height;
+    }
+    const Vector2 origin(r.x, top);
+    if (text.effect != TextEffect::None) {
+        const Color e = text.effectColor.WithAlpha(text.effectColor.a * alpha);
+        const uint32_t erga = detail::PackColor(e);
+        const Vector2 d = text.effectDistance;
+        // An outline is the glyphs eight times around (four diagonal copies leave gaps at the
+        // sides of thin strokes); a shadow is one copy.
+        const Vector2 outline[8] = {{d.x, d.y}, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y},
+                                    {d.x, 0.f}, {-d.x, 0.f}, {0.f, d.y},  {0.f, -d.y}};
+        const int copies = text.effect == TextEffect::Outline ? 8 : 1;
+        if (e.a > 0.f) {
+            for (int k = 0; k < copies; ++k) {
+                const Vector2 at = origin + (copies == 1 ? d : outline[k]);
+                for (const GlyphQuad& g : glyphs) {
+                    UiQuad(f, at + g.min, at + g.max, g.uvMin, g.uvMax, erga, nullptr);
+                }
+            }
+        }
+    }
     const uint32_t rgba = detail::PackColor(c);
     for (const GlyphQuad& g : glyphs) {
-        UiQuad(f, origin + g.min, origin + g.max, g.uvMin, g.uvMax, rgba);
+        UiQuad(f, origin + g.min, origin + g.max, g.uvMin, g.uvMax, rgba, nullptr);
     }
 }
 
-void RenderSystem::Impl::UiTree(GameObject& go, const UiFrame& f, float alpha) {
+Color RenderSystem::Impl::TintFor(const Image& image, const UiParts& parts, bool interactable) const {
+    for (const auto& [target, tint] : explicitTints) {
+        if (target == &image) {
+            return tint;
+        }
+    }
+    const Button* b = parts.button;
+    if (b == nullptr || !b->Enabled() || (b->targetGraphic != nullptr && b->targetGraphic != &image)) {
+        return Color::White();
+    }
+    const bool disabled = !b->interactable || !interactable;
+    return b->TintOf(disabled ? ButtonState::Disabled
+                              : (b->IsPressed() ? ButtonState::Pressed : ButtonState::Normal));
+}
+
+void RenderSystem::Impl::UiTree(GameObject& go, const UiFrame& f, float alpha, bool interactable) {
     const UiParts parts = PartsOf(go);
     if (parts.group != nullptr && parts.group->Enabled()) {
         alpha *= math::Clamp01(parts.group->alpha);
+        interactable = interactable && parts.group->interactable && parts.group->blocksRaycasts;
     }
     if (alpha <= 0.f) {
         return;
     }
     if (parts.image != nullptr && parts.image->Enabled()) {
-        UiImage(*parts.image, f, alpha);
+        UiImage(*parts.image, f, alpha, TintFor(*parts.image, parts, interactable));
     }
     if (parts.text != nullptr && parts.text->Enabled()) {
         UiText(*parts.text, f, alpha);
@@ -939,7 +1131,7 @@ void RenderSystem::Impl::UiTree(GameObject& go, const UiFrame& f, float alpha) {
     for (Transform* child : go.GetTransform().Children()) {
         GameObject& c = child->GetGameObject();
         if (c.ActiveSelf() && !c.IsDestroyed()) {
-            UiTree(c, RectTransformUtility::ChildFrame(f, c), alpha);
+            UiTree(c, RectTransformUtility::ChildFrame(f, c), alpha, interactable);
         }
     }
 }
@@ -970,7 +1162,8 @@ GameObject* RenderSystem::Impl::RaycastTree(GameObject& go, const UiFrame& f, co
 }
 
 GameObject* RenderSystem::RaycastUI(const Vector2& screenPoint) {
-    _impl->FindCanvasesAndTexts();
+    RectTransformUtility::ApplyLayouts();
+    _impl->CollectCanvases();
     GameObject* hit = nullptr;
     for (const auto& entry : _impl->canvases) {
         Canvas& canvas = *entry.canvas;
@@ -990,25 +1183,31 @@ int RenderSystem::Draw() {
     Impl& s = *_impl;
     s.EnsureAtlas();
     s.stats = RenderStats{};
-    if (g_staticChanged || s.BatchesStale()) {
-        g_staticChanged = false;
-        s.RebuildBatches();
-    }
+    s.RefreshBatches();
     s.frame.Clear();
     s.frame.width = Camera::ScreenWidth();
     s.frame.height = Camera::ScreenHeight();
     s.frame.uiProjection = glm::orthoLH_NO(0.f, static_cast<float>(s.frame.width), 0.f,
                                            static_cast<float>(s.frame.height), -1.f, 1.f);
-    s.FindCanvasesAndTexts();
+    RectTransformUtility::ApplyLayouts();
+    s.CollectCanvases();
     Camera* camera = Camera::Main();
     s.GatherCamera(camera);
     if (camera != nullptr) {
+        s.CollectWorldTexts();
         s.GatherMeshes();
         s.GatherDecals();
         s.GatherEffects();
     }
+    // Buttons whose look is another object's image.
+    s.explicitTints.clear();
+    for (const Button* b : ui::EnabledButtons()) {
+        if (b->targetGraphic != nullptr) {
+            s.explicitTints.emplace_back(b->targetGraphic, b->TintOf(b->CurrentState()));
+        }
+    }
     for (const auto& entry : s.canvases) {
-        s.UiTree(entry.canvas->GetGameObject(), RectTransformUtility::CanvasFrame(*entry.canvas), 1.f);
+        s.UiTree(entry.canvas->GetGameObject(), RectTransformUtility::CanvasFrame(*entry.canvas), 1.f, true);
     }
     s.stats.drawCalls = s.backend->Submit(s.frame);
     _stats = s.stats;
@@ -1024,7 +1223,16 @@ void RenderSystem::RenderFrame() {
     for (TrailRenderer* t : detail::Registered<TrailRenderer>()) {
         t->Step(dt);
     }
+    // Nobody sees a headless frame: what it would draw is gathered only when asked for.
+    if (_impl->backend->IsNull() && !_impl->drawHeadless) {
+        _stats = RenderStats{};
+        return;
+    }
     Draw();
+}
+
+void RenderSystem::SetDrawHeadless(bool draw) {
+    _impl->drawHeadless = draw;
 }
 
 bool RenderSystem::Screenshot(const std::string& path) {

@@ -2,11 +2,15 @@
 // The renderer. Once per frame, in the frame loop's render phase, RenderFrame:
 //   1. updates the culling groups (CullingGroup::UpdateAll)
 //   2. steps particle systems and trails by the frame's scaled time
-//   3. gathers what the main camera sees: static batches, mesh renderers, decals, trails, lines,
-//      particles and 3D texts, then the UI of every canvas (by sorting order)
+//   3. lays out the UI (safe areas, layout groups) and gathers what the main camera sees: static
+//      batches, mesh renderers, sprite renderers, decals, trails, lines, particles and 3D texts,
+//      then the UI of every canvas (by sorting order)
 //   4. hands it to the backend: OpenGL in a window, or the null backend headless, which draws
 //      nothing but counts the same draw calls.
-// A steady frame allocates nothing: every list is kept and reused.
+// A headless frame stops after step 2 (nobody sees it) unless SetDrawHeadless(true) asks for the
+// rest, as tests of what would be drawn do. Canvases, texts and renderers list themselves while
+// enabled, so no frame searches the scene; static batches are merged again only when a member
+// moved. A steady frame allocates nothing: every list is kept and reused.
 //
 // Texts outside any canvas are drawn in the world, in their object's XY plane facing -Z, with
 // 0.1 world units per unit of font size (times the object's scale).
@@ -53,6 +57,8 @@ public:
     // Back to the null backend (before the context goes away).
     void UseNull();
     bool IsHeadless() const;
+    // Whether headless frames still gather and count what they would draw (off by default).
+    void SetDrawHeadless(bool draw);
 
     // Draws the current state and writes it as a PNG. Headless runs have no pixels: logged, false.
     bool Screenshot(const std::string& path);
@@ -62,8 +68,9 @@ public:
     // UV rectangle of a named UI sprite in the shared atlas; false for an unknown name.
     bool SpriteUV(std::string_view name, Vector2& uvMin, Vector2& uvMax) const;
 
-    // The topmost UI element under a screen point that takes pointer hits (an Image or Text with
-    // raycastTarget, in a canvas group that blocks raycasts); nullptr when none.
+    // The topmost UI element under a screen point that takes pointer hits (an Image with
+    // raycastTarget, in no canvas group that stops raycasts); nullptr when none. Works headless
+    // (tests and bots press buttons through it); layouts are applied first.
     GameObject* RaycastUI(const Vector2& screenPoint);
 
     // Forgets the static batches (they are rebuilt at the next frame).

@@ -71,7 +71,10 @@ Bounds MeshRenderer::WorldBounds() const {
 
 void MeshRenderer::OnEnable() {
     detail::List(this, _listed);
-    detail::StaticBatchesChanged();
+    // Only static renderers are batched: pooled, moving ones come and go without a rebuild.
+    if (_static) {
+        detail::StaticBatchesChanged();
+    }
 }
 
 void MeshRenderer::OnDisable() {

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteRenderer.h"
 
 #include "engine/object/GameObject.h"
+#include "engine/render/RenderRegistry_internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,16 @@ Bounds SpriteRenderer::WorldBounds() const {
     b.center = GetTransform().Position();
     b.extents = Vector3(r);
     return b;
+}
+
+void SpriteRenderer::OnEnable() {
+    detail::List(this, _listed);
+}
+void SpriteRenderer::OnDisable() {
+    detail::Unlist(this, _listed);
+}
+SpriteRenderer::~SpriteRenderer() {
+    detail::Unlist(this, _listed);
 }
 
 } // namespace engine

@@ -2,10 +2,13 @@
 
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 #include "engine/ui/UiElements.h"
+#include "engine/ui/UiRegistry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 
@@ -36,8 +39,13 @@ float AngleAboutZ(const Quaternion& q) {
 float RectTransformUtility::CanvasScale(const Canvas& canvas) {
     const float rw = std::max(1.f, canvas.referenceResolution.x);
     const float rh = std::max(1.f, canvas.referenceResolution.y);
-    return std::min(static_cast<float>(Camera::ScreenWidth()) / rw,
-                    static_cast<float>(Camera::ScreenHeight()) / rh);
+    const float sx = std::max(1.f, static_cast<float>(Camera::ScreenWidth())) / rw;
+    const float sy = std::max(1.f, static_cast<float>(Camera::ScreenHeight())) / rh;
+    if (canvas.scaleMode == CanvasScaleMode::MatchWidthOrHeight) {
+        const float m = math::Clamp01(canvas.matchWidthOrHeight);
+        return std::exp2(std::log2(sx) * (1.f - m) + std::log2(sy) * m);
+    }
+    return std::min(sx, sy);
 }
 
 UiFrame RectTransformUtility::CanvasFrame(const Canvas& canvas) {
@@ -125,6 +133,130 @@ bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rec
     }
     const glm::vec3 local = glm::inverse(f.toScreen) * glm::vec3(screenPoint, 1.f);
     return f.rect.Contains({local.x, local.y});
+}
+
+// --- Layouts ---
+
+namespace {
+
+int Depth(const Transform& t) {
+    int d = 0;
+    for (const Transform* p = t.Parent(); p != nullptr; p = p->Parent()) {
+        ++d;
+    }
+    return d;
+}
+
+struct Placed {
+    RectTransform* rect;
+    Vector2 size;
+};
+
+// Fractions of the spare room left before the block: 0 (start), 0.5 (centre), 1 (end), with x
+// from the left and y from the top.
+Vector2 AlignmentOf(TextAnchor a) {
+    const int i = static_cast<int>(a);
+    return {0.5f * static_cast<float>(i % 3), 0.5f * static_cast<float>(i / 3)};
+}
+
+void Lay(LayoutGroup& group, std::vector<Placed>& placed) {
+    UiFrame frame;
+    if (!RectTransformUtility::FrameOf(group.GetGameObject(), frame)) {
+        return;
+    }
+    placed.clear();
+    for (Transform* child : group.GetTransform().Children()) {
+        GameObject& c = child->GetGameObject();
+        if (!c.ActiveSelf() || c.IsDestroyed()) {
+            continue;
+        }
+        auto* rt = c.GetComponent<RectTransform>();
+        const auto* element = c.GetComponent<LayoutElement>();
+        if (rt == nullptr || (element != nullptr && element->Enabled() && element->ignoreLayout)) {
+            continue;
+        }
+        placed.push_back({rt, rt->sizeDelta});
+    }
+    if (placed.empty()) {
+        return;
+    }
+    const RectOffset& pad = group.padding;
+    const Vector2 inner(std::max(0.f, frame.rect.width - pad.left - pad.right),
+                        std::max(0.f, frame.rect.height - pad.top - pad.bottom));
+    const bool vertical = group.Vertical();
+    const int along = vertical ? 1 : 0, across = vertical ? 0 : 1;
+    const bool controlAlong = vertical ? group.childControlHeight : group.childControlWidth;
+    const bool controlAcross = vertical ? group.childControlWidth : group.childControlHeight;
+    const auto n = static_cast<float>(placed.size());
+    const float gaps = group.spacing * (n - 1.f);
+    float total = gaps;
+    for (Placed& p : placed) {
+        if (controlAlong) {
+            p.size[along] = std::max(0.f, (inner[along] - gaps) / n);
+        }
+        if (controlAcross) {
+            p.size[across] = inner[across];
+        }
+        total += p.size[along];
+    }
+    const Vector2 align = AlignmentOf(group.childAlignment);
+    // Positions from the group rectangle's bottom left (where the children's anchors are set).
+    float cursor = vertical ? pad.bottom + inner.y - (inner.y - total) * align.y
+                            : pad.left + (inner.x - total) * align.x;
+    for (const Placed& p : placed) {
+        Vector2 lo;
+        if (vertical) {
+            cursor -= p.size.y;
+            lo = {pad.left + (inner.x - p.size.x) * align.x, cursor};
+            cursor -= group.spacing;
+        } else {
+            lo = {cursor, pad.bottom + (inner.y - p.size.y) * (1.f - align.y)};
+            cursor += p.size.x + group.spacing;
+        }
+        RectTransform& rt = *p.rect;
+        rt.anchorMin = rt.anchorMax = Vector2(0.f);
+        rt.sizeDelta = p.size;
+        rt.anchoredPosition = lo + p.size * rt.pivot;
+    }
+}
+
+} // namespace
+
+void RectTransformUtility::ApplyLayouts() {
+    const auto& areas = ui::EnabledSafeAreas();
+    if (!areas.empty()) {
+        const Rect safe = Screen::SafeArea();
+        const Vector2 screen(std::max(1, Screen::Width()), std::max(1, Screen::Height()));
+        for (SafeArea* area : areas) {
+            auto* rt = area->GetGameObject().GetComponent<RectTransform>();
+            if (rt == nullptr) {
+                rt = &area->GetGameObject().AddComponent<RectTransform>();
+            }
+            rt->anchorMin = safe.Min() / screen;
+            rt->anchorMax = safe.Max() / screen;
+            rt->anchoredPosition = Vector2(0.f);
+            rt->sizeDelta = Vector2(0.f);
+        }
+    }
+    const auto& groups = ui::EnabledLayoutGroups();
+    if (groups.empty()) {
+        return;
+    }
+    struct Entry {
+        int depth;
+        LayoutGroup* group;
+    };
+    static std::vector<Entry> order;
+    static std::vector<Placed> placed;
+    order.clear();
+    for (LayoutGroup* g : groups) {
+        order.push_back({Depth(g->GetTransform()), g});
+    }
+    // Outer groups first, so that an inner group lays out in the size its parent gave it.
+    std::sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.depth < b.depth; });
+    for (const Entry& e : order) {
+        Lay(*e.group, placed);
+    }
 }
 
 } // namespace engine

@@ -1,11 +1,11 @@
 #pragma once
 // Where the UI elements are on screen. A canvas covers the whole screen and is scaled from its
-// reference resolution so that the reference rectangle fits (the smaller of the width and height
-// ratios). Below it each element's rectangle comes from its RectTransform within its parent's
-// rectangle (anchors, pivot, anchored position, size delta); an object without a RectTransform
-// fills its parent. An element's Transform then moves it (local position x, y in canvas units),
-// turns it (about Z) and scales it (x, y) about its pivot, and its children with it.
-// Screen points are pixels from the bottom left, as Input and Camera give them.
+// reference resolution: so that the reference rectangle fits (the smaller of the width and height
+// ratios), or matching the width, the height or a blend of the two (Canvas::scaleMode). Below it each
+// element's rectangle comes from its RectTransform within its parent's rectangle (anchors, pivot, anchored
+// position, size delta); an object without a RectTransform fills its parent. An element's Transform then
+// moves it (local position x, y in canvas units), turns it (about Z) and scales it (x, y) about its pivot,
+// and its children with it. Screen points are pixels from the bottom left, as Input and Camera give them.
 
 #include "engine/base/Math.h"
 
@@ -58,6 +58,11 @@ public:
     // The screen box around the corners.
     static Rect ScreenRect(const RectTransform& rect);
     static bool RectangleContainsScreenPoint(const RectTransform& rect, const Vector2& screenPoint);
+
+    // Fits every enabled SafeArea to Screen::SafeArea(), then places the children of every enabled
+    // layout group (outer groups first). The renderer calls it before it draws and before a UI
+    // raycast; call it to read laid-out rectangles in between. A steady call allocates nothing.
+    static void ApplyLayouts();
 };
 
 } // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
-// A headless world with the renderer in the frame loop's render phase (null backend) and a main
-// camera at (0, 5, -10) looking at the origin, on a 540 x 960 screen.
+// A headless world with the renderer in the frame loop's render phase (null backend, still gathering
+// what it would draw) and a main camera at (0, 5, -10) looking at the origin, on a 540 x 960 screen.
 
 #include "EngineFixture.h"
 
@@ -16,6 +16,8 @@ protected:
         EngineFixture::SetUp();
         engine::Camera::SetScreenSize(540, 960);
         engine::RenderSystem::Instance().UseNull();
+        // These tests look at what a frame would draw, so headless frames still gather it.
+        engine::RenderSystem::Instance().SetDrawHeadless(true);
         engine::RenderSystem::Instance().InvalidateStaticBatches();
         engine::RenderSettings::Reset();
         hook = engine::Runtime::Instance().AddHook(engine::FramePhase::Render,
@@ -30,6 +32,7 @@ protected:
         engine::Runtime::Instance().RemoveHook(hook);
         EngineFixture::TearDown();
         engine::RenderSystem::Instance().InvalidateStaticBatches();
+        engine::RenderSystem::Instance().SetDrawHeadless(false);
         engine::Camera::SetScreenSize(1080, 1920);
     }
     const engine::RenderStats& Stats() const { return engine::RenderSystem::Instance().Stats(); }
