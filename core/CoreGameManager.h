@@ -6,6 +6,9 @@
 
 #include "core/RoutineLauncher.h"
 #include "core/StandIns.h"
+#include "core/TimeManager.h"
+#include "core/TransitionManager.h"
+#include "core/TutorialManager.h"
 #include "core/things/InputManager.h"
 #include "core/things/SoundManager.h"
 #include "core/things/SpecialEffectManager.h"

@@ -20,6 +20,7 @@
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/CullingGroup.h"
+#include "engine/render/Resources.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/sdk/AdvertisingId.h"
 #include "engine/ui/UiElements.h"
@@ -34,7 +35,8 @@ namespace {
 void InstallFrameHooks() {
     static const bool installed = [] {
         // Visibility of every culling group, evaluated where the engine would before drawing.
-        engine::Runtime::Instance().AddHook(engine::FramePhase::Render, [] { engine::CullingGroup::UpdateAll(); });
+        engine::Runtime::Instance().AddHook(engine::FramePhase::Render,
+                                            [] { engine::CullingGroup::UpdateAll(); });
         // Answers of HTTP requests and platform SDKs reach the game between frames, on this thread.
         engine::Runtime::Instance().AddHook(engine::FramePhase::BetweenFrames, [] {
             engine::net::DispatchCompletions();
@@ -73,6 +75,8 @@ bool WireEffectTemplates(CoreData& catalogue) {
 
 CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     InstallFrameHooks();
+    // Assets loaded on demand (tutorial pictures) come from the content folder's resources.
+    engine::Resources::SetRoot(ContentPath("resources"));
     CoreSceneParts parts;
     engine::GameObject& root = scene.CreateGameObject("CoreGameManager");
     // The catalogues first: the core reads them when its start-up runs on the next frame.
@@ -122,7 +126,9 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
         &scene.CreateGameObject("AllFXPools", &effectObject.GetTransform()).GetTransform();
     core.TransitionManager = &child("TransitionManager").AddComponent<TransitionManager>();
     core.TutoManager = &child("TutorialManager").AddComponent<TutorialManager>();
+    parts.contentComplete = core.TutoManager->LoadFromContent() && parts.contentComplete;
     core.TimeManager = &child("TimeManager").AddComponent<TimeManager>();
+    parts.contentComplete = core.TimeManager->LoadFromContent() && parts.contentComplete;
     core.TweakableManager = &child("TweakableManager").AddComponent<TweakableManager>();
     core._fpsManager = &child("FpsManager").AddComponent<FpsManagerBehavior>();
     core._eventManager = &child("EventManager").AddComponent<EventManagerBehavior>();

@@ -14,29 +14,6 @@
 #include <vector>
 
 class CoreGameManager;
-struct InfoTutorial;
-
-class TimeManager : public engine::Component {
-public:
-    void Init(CoreGameManager* /*game*/) {}
-    void Reset() {}
-    void DoUpdate() {}
-};
-
-class TutorialManager : public engine::Component {
-public:
-    void Init(CoreGameManager* /*game*/) {}
-};
-
-class TransitionManager : public engine::Component {
-public:
-    static TransitionManager* Instance() { return _instance; }
-    static void SetInstance(TransitionManager* instance) { _instance = instance; }
-    void Reset() {}
-
-private:
-    static inline TransitionManager* _instance = nullptr;
-};
 
 class TweakableManager : public engine::Component {
 public:
