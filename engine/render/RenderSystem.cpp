@@ -1231,6 +1231,24 @@ void RenderSystem::RenderFrame() {
     Draw();
 }
 
+std::vector<RenderSystem::UiVertex> RenderSystem::LastUiGeometry() const {
+    const detail::FrameData& f = _impl->frame;
+    std::vector<UiVertex> out;
+    const auto channel = [](uint32_t v, int shift) {
+        return static_cast<float>((v >> shift) & 0xFFu) / 255.f;
+    };
+    for (const detail::StreamDraw& d : f.ui) {
+        for (uint32_t k = d.firstIndex; k < d.firstIndex + d.indexCount; ++k) {
+            const detail::StreamVertex& v = f.vertices[f.indices[k]];
+            out.push_back(
+                {Vector2(v.position),
+                 v.uv,
+                 {channel(v.rgba, 0), channel(v.rgba, 8), channel(v.rgba, 16), channel(v.rgba, 24)}});
+        }
+    }
+    return out;
+}
+
 void RenderSystem::SetDrawHeadless(bool draw) {
     _impl->drawHeadless = draw;
 }

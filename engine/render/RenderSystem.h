@@ -17,9 +17,13 @@
 //
 // UI sprites are named shapes made at start: "" or "Square" (plain), "RoundedRect" (its corners
 // keep their size however the image is stretched), "Circle", "SoftCircle", "Ring", "Triangle",
-// "Star", "Heart", "Diamond", "Arrow", "Play", "Pause", "Check", "Cross", "Coin", "Lock". An unknown name
-// is logged once and drawn plain. Radial fills start at the top and run clockwise.
+// "Star", "Heart", "Diamond", "Arrow", "Play", "Pause", "Check", "Cross", "Coin", "Lock", and the
+// icons "Gear" (settings), "SoundOn", "SoundOff", "Hand" (a pointing hand), "Spinner" (a three-
+// quarter ring), "Retry" (a circular arrow), "Home", "Trophy", "Flag" (a checkered finish flag). An
+// unknown name is logged once and drawn plain. Radial fills start at the top and run clockwise
+// unless the image says otherwise. A Sprite with a texture is drawn whole from that texture.
 
+#include "engine/base/Color.h"
 #include "engine/base/Math.h"
 #include "engine/render/Font.h"
 
@@ -72,6 +76,15 @@ public:
     // raycastTarget, in no canvas group that stops raycasts); nullptr when none. Works headless
     // (tests and bots press buttons through it); layouts are applied first.
     GameObject* RaycastUI(const Vector2& screenPoint);
+
+    // The last drawn frame's UI triangles (three vertices each, in drawing order): screen
+    // positions, texture coordinates and colours. For tests and tools; it copies.
+    struct UiVertex {
+        Vector2 position;
+        Vector2 uv;
+        Color color;
+    };
+    std::vector<UiVertex> LastUiGeometry() const;
 
     // Forgets the static batches (they are rebuilt at the next frame).
     void InvalidateStaticBatches();

@@ -64,6 +64,110 @@ std::vector<P> HeartPolygon() {
     return h;
 }
 
+// A ring of radius r and half thickness w, kept only between angles a0 and a1 (radians from +x,
+// counter-clockwise, a0 < a1), with round ends.
+float ArcDistance(P p, P c, float r, float w, float a0, float a1) {
+    const P d = p - c;
+    float a = std::atan2(d.y, d.x);
+    while (a < a0) {
+        a += 2.f * kPi;
+    }
+    if (a <= a1) {
+        return std::fabs(glm::length(d) - r) - w;
+    }
+    const P e0 = c + r * P(std::cos(a0), std::sin(a0));
+    const P e1 = c + r * P(std::cos(a1), std::sin(a1));
+    return std::min(glm::length(p - e0), glm::length(p - e1)) - w;
+}
+
+float Union(float a, float b) {
+    return std::min(a, b);
+}
+float Cut(float a, float hole) {
+    return std::max(a, -hole);
+}
+
+float Speaker(P p) {
+    return PolygonDistance(
+        p, {{0.1f, 0.37f}, {0.28f, 0.37f}, {0.5f, 0.17f}, {0.5f, 0.83f}, {0.28f, 0.63f}, {0.1f, 0.63f}});
+}
+
+float GearAlpha(P p) {
+    const P d = p - P(0.5f);
+    const float r = glm::length(d);
+    const float a = std::atan2(d.y, d.x);
+    const float tooth = std::clamp(std::cos(8.f * a) * 2.5f, -1.f, 1.f) * 0.5f + 0.5f;
+    const float outer = r - (0.33f + 0.12f * tooth);
+    return Coverage(Cut(outer * 0.8f, 0.13f - r));
+}
+
+float SoundOnAlpha(P p) {
+    const float waves = Union(ArcDistance(p, {0.5f, 0.5f}, 0.17f, 0.045f, -0.8f, 0.8f),
+                              ArcDistance(p, {0.5f, 0.5f}, 0.33f, 0.045f, -0.9f, 0.9f));
+    return Coverage(Union(Speaker(p), waves));
+}
+
+float SoundOffAlpha(P p) {
+    const float cross = Union(SegmentDistance(p, {0.64f, 0.36f}, {0.9f, 0.64f}),
+                              SegmentDistance(p, {0.64f, 0.64f}, {0.9f, 0.36f})) -
+                        0.05f;
+    return Coverage(Union(Speaker(p), cross));
+}
+
+float HandAlpha(P p) {
+    const float finger = RoundedBox(p, {0.42f, 0.64f}, {0.075f, 0.28f}, 0.075f);
+    const float palm = RoundedBox(p, {0.52f, 0.32f}, {0.2f, 0.2f}, 0.09f);
+    const float knuckles = RoundedBox(p, {0.62f, 0.47f}, {0.12f, 0.08f}, 0.07f);
+    const float thumb = RoundedBox(p, {0.27f, 0.36f}, {0.07f, 0.12f}, 0.06f);
+    return Coverage(Union(Union(finger, palm), Union(knuckles, thumb)));
+}
+
+float SpinnerAlpha(P p) {
+    return Coverage(ArcDistance(p, {0.5f, 0.5f}, 0.36f, 0.07f, 0.5f * kPi, 2.f * kPi));
+}
+
+float RetryAlpha(P p) {
+    const float a0 = 0.45f, a1 = 2.f * kPi - 0.75f;
+    const P c(0.5f);
+    const float r = 0.3f;
+    const float arc = ArcDistance(p, c, r, 0.065f, a0, a1);
+    // The head at the arc's start, pointing on clockwise.
+    const P e = c + r * P(std::cos(a0), std::sin(a0));
+    const P n(std::cos(a0), std::sin(a0));
+    const P t(std::sin(a0), -std::cos(a0));
+    const float head = PolygonDistance(p, {e + n * 0.15f, e - n * 0.15f, e + t * 0.17f});
+    return Coverage(Union(arc, head));
+}
+
+float HomeAlpha(P p) {
+    const float roof = PolygonDistance(p, {{0.06f, 0.5f}, {0.5f, 0.9f}, {0.94f, 0.5f}});
+    const float body = RoundedBox(p, {0.5f, 0.31f}, {0.29f, 0.24f}, 0.02f);
+    const float door = RoundedBox(p, {0.5f, 0.22f}, {0.08f, 0.16f}, 0.02f);
+    return Coverage(Cut(Union(roof, body), door));
+}
+
+float TrophyAlpha(P p) {
+    const float bowl = Cut(RoundedBox(p, {0.5f, 0.64f}, {0.22f, 0.24f}, 0.18f),
+                           -(p.y - 0.88f)); // flat rim at the top
+    const float handles = Union(ArcDistance(p, {0.28f, 0.66f}, 0.11f, 0.035f, 0.5f * kPi, 1.5f * kPi),
+                                ArcDistance(p, {0.72f, 0.66f}, 0.11f, 0.035f, -0.5f * kPi, 0.5f * kPi));
+    const float stem = RoundedBox(p, {0.5f, 0.33f}, {0.05f, 0.1f}, 0.01f);
+    const float base = RoundedBox(p, {0.5f, 0.17f}, {0.2f, 0.06f}, 0.02f);
+    return Coverage(Union(Union(bowl, handles), Union(stem, base)));
+}
+
+float FlagAlpha(P p) {
+    const float pole = RoundedBox(p, {0.2f, 0.5f}, {0.035f, 0.42f}, 0.03f);
+    if (pole < 0.f || p.x < 0.24f || p.x > 0.88f || p.y < 0.48f || p.y > 0.9f) {
+        return Coverage(Union(pole, RoundedBox(p, {0.56f, 0.69f}, {0.32f, 0.21f}, 0.01f)));
+    }
+    // A checkered cloth: the light squares are see-through, so the flag reads as a finish flag
+    // whatever its tint.
+    const int cx = static_cast<int>((p.x - 0.24f) / 0.16f), cy = static_cast<int>((p.y - 0.48f) / 0.14f);
+    const float cloth = Coverage(RoundedBox(p, {0.56f, 0.69f}, {0.32f, 0.21f}, 0.01f));
+    return (cx + cy) % 2 == 0 ? cloth : cloth * 0.3f;
+}
+
 struct Shape {
     const char* name;
     float border;
@@ -81,7 +185,7 @@ const std::vector<P>& Heart() {
 
 constexpr float kRoundedBorder = 32.f;
 
-const std::array<Shape, 16> kShapes{{
+const std::array<Shape, 25> kShapes{{
     {"Square", 0.f, [](P) { return 1.f; }},
     {"Circle", 0.f, [](P p) { return Coverage(glm::length(p - P(0.5f)) - 0.47f); }},
     {"SoftCircle", 0.f,
@@ -146,6 +250,15 @@ const std::array<Shape, 16> kShapes{{
          const float shackle = std::fabs(glm::length((p - P(0.5f, 0.6f)) * P(1.f, 0.9f)) - 0.2f) - 0.06f;
          return Coverage(std::min(body, p.y > 0.5f ? shackle : 1.f));
      }},
+    {"Gear", 0.f, GearAlpha},
+    {"SoundOn", 0.f, SoundOnAlpha},
+    {"SoundOff", 0.f, SoundOffAlpha},
+    {"Hand", 0.f, HandAlpha},
+    {"Spinner", 0.f, SpinnerAlpha},
+    {"Retry", 0.f, RetryAlpha},
+    {"Home", 0.f, HomeAlpha},
+    {"Trophy", 0.f, TrophyAlpha},
+    {"Flag", 0.f, FlagAlpha},
 }};
 
 SpriteInfo Info(size_t cell) {

@@ -24,7 +24,7 @@ namespace {
 struct PlatformState {
     std::array<int, 3> hooks{};
     bool installed = false;
-    ObjectHandle pressedButton; // the button the pointer went down on
+    ObjectHandle pressed; // the object of the button the pointer went down on
 };
 
 PlatformState& P() {
@@ -45,23 +45,33 @@ Button* ButtonAt(const Vector2& point) {
     return nullptr;
 }
 
-// A button clicks when the pointer goes down and comes up on it (as on a phone).
+// A button clicks when the pointer goes down and comes up on it (as on a phone). Between the two it
+// looks pressed while the pointer is over it; a button that is (or becomes) disabled never does.
 void DispatchButtons() {
     PlatformState& s = P();
     if (Input::GetMouseButtonDown(0)) {
-        Button* b = ButtonAt(Input::MousePosition());
-        s.pressedButton = b != nullptr ? b->GetGameObject().Handle() : ObjectHandle{};
-    }
-    if (Input::GetMouseButtonUp(0)) {
-        GameObject* pressed = s.pressedButton.Get();
-        s.pressedButton = {};
-        if (pressed != nullptr) {
-            Button* b = ButtonAt(Input::MousePosition());
-            if (b != nullptr && &b->GetGameObject() == pressed) {
-                b->Click();
-            }
+        if (Button* old = s.pressed.Get() != nullptr ? s.pressed.Get()->GetComponent<Button>() : nullptr) {
+            old->SetPressed(false);
         }
+        Button* b = ButtonAt(Input::MousePosition());
+        s.pressed = b != nullptr ? b->GetGameObject().Handle() : ObjectHandle{};
     }
+    GameObject* pressed = s.pressed.Get();
+    Button* button = pressed != nullptr ? pressed->GetComponent<Button>() : nullptr;
+    if (button == nullptr) {
+        s.pressed = {};
+        return;
+    }
+    const bool over = ButtonAt(Input::MousePosition()) == button;
+    if (Input::GetMouseButtonUp(0)) {
+        s.pressed = {};
+        button->SetPressed(false);
+        if (over) {
+            button->Click();
+        }
+        return;
+    }
+    button->SetPressed(over && button->IsInteractableInHierarchy());
 }
 
 } // namespace
@@ -92,7 +102,12 @@ void Platform::Uninstall() {
         Runtime::Instance().RemoveHook(id);
     }
     s.installed = false;
-    s.pressedButton = {};
+    if (GameObject* go = s.pressed.Get()) {
+        if (auto* b = go->GetComponent<Button>()) {
+            b->SetPressed(false);
+        }
+    }
+    s.pressed = {};
 }
 
 bool Platform::IsInstalled() {

@@ -3,6 +3,7 @@
 //
 // Platform::Install wires the facilities into the frame loop's phases:
 //   input:          Input::BeginFrame, then UI buttons pressed and released under the pointer click
+//                   (held under the pointer, an interactable button looks pressed)
 //   render:         RenderSystem::RenderFrame (culling groups, effects, drawing)
 //   between frames: the audio mixer's Update (the null device's clock; finished clips released)
 // The window driver installs them itself; a headless run calls Platform::Install() before its
