@@ -18,6 +18,7 @@
 #include "core/ContentJson.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/base/Math.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
@@ -76,6 +77,12 @@ bool OnlyFields(Check& check, const Json& object, const std::string& place,
     return true;
 }
 
+std::string Text(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 bool ReadName(Check& check, const Json& v, const std::string& place, std::string& out) {
     if (!v.is_string() || v.get<std::string>().empty()) {
         return check.Fail(place, "must be a non-empty text");
@@ -93,8 +100,158 @@ bool ReadSize(Check& check, const Json& v, const std::string& place, float& out)
     return true;
 }
 
+// Refuses fields other than `allowed` (and "note"); none is required.
+bool KnownFields(Check& check, const Json& object, const std::string& place,
+                 std::initializer_list<const char*> allowed) {
+    if (!object.is_object()) {
+        return check.Fail(place, "must be an object");
+    }
+    for (const auto& [key, value] : object.items()) {
+        bool known = key == "note";
+        for (const char* name : allowed) {
+            known = known || key == name;
+        }
+        if (!known) {
+            return check.Fail(place + "." + key, "unknown field");
+        }
+    }
+    return true;
+}
+
+bool ReadNumber(Check& check, const Json& v, const std::string& place, float lo, float hi, float& out) {
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
+        return check.Fail(place, "must be a number from " + Text(lo) + " to " + Text(hi));
+    }
+    out = static_cast<float>(v.get<double>());
+    return true;
+}
+
+bool ReadColor(Check& check, const Json& v, const std::string& place, engine::Color& out) {
+    if (!v.is_array() || v.size() != 4) {
+        return check.Fail(place, "must be [red, green, blue, alpha], each from 0 to 1");
+    }
+    float c[4] = {};
+    for (size_t i = 0; i < 4; ++i) {
+        if (!ReadNumber(check, v[i], place + "[" + std::to_string(i) + "]", 0.f, 1.f, c[i])) {
+            return false;
+        }
+    }
+    out = {c[0], c[1], c[2], c[3]};
+    return true;
+}
+
+bool ReadRange(Check& check, const Json& v, const std::string& place, float lo, float hi,
+               engine::MinMax& out) {
+    if (!v.is_array() || v.size() != 2) {
+        return check.Fail(place, "must be [least, most]");
+    }
+    engine::MinMax range;
+    if (!ReadNumber(check, v[0], place + "[0]", lo, hi, range.min) ||
+        !ReadNumber(check, v[1], place + "[1]", lo, hi, range.max)) {
+        return false;
+    }
+    if (range.max < range.min) {
+        return check.Fail(place, "the most is below the least");
+    }
+    out = range;
+    return true;
+}
+
+// `maxLifetime`: a spawned effect's object goes after 2 s, its particles must die before.
+bool ReadParticles(Check& check, const Json& v, const std::string& place, float maxLifetime,
+                   ParticleLook& out) {
+    if (!KnownFields(
+            check, v, place,
+            {"color", "count", "speed", "lifetime", "size", "gravity", "radius", "angle", "endSize"})) {
+        return false;
+    }
+    ParticleLook look = out;
+    float count = static_cast<float>(look.count);
+    const bool ok =
+        (!v.contains("color") || ReadColor(check, v["color"], place + ".color", look.color)) &&
+        (!v.contains("count") || ReadNumber(check, v["count"], place + ".count", 1.f, 500.f, count)) &&
+        (!v.contains("speed") || ReadRange(check, v["speed"], place + ".speed", 0.f, 100.f, look.speed)) &&
+        (!v.contains("lifetime") ||
+         ReadRange(check, v["lifetime"], place + ".lifetime", 0.01f, maxLifetime, look.lifetime)) &&
+        (!v.contains("size") || ReadRange(check, v["size"], place + ".size", 0.001f, 10.f, look.size)) &&
+        (!v.contains("gravity") ||
+         ReadNumber(check, v["gravity"], place + ".gravity", -10.f, 10.f, look.gravity)) &&
+        (!v.contains("radius") ||
+         ReadNumber(check, v["radius"], place + ".radius", 0.f, 10.f, look.radius)) &&
+        (!v.contains("angle") || ReadNumber(check, v["angle"], place + ".angle", 0.f, 90.f, look.angle)) &&
+        (!v.contains("endSize") ||
+         ReadNumber(check, v["endSize"], place + ".endSize", 0.f, 10.f, look.endSize));
+    if (!ok) {
+        return false;
+    }
+    if (count != std::floor(count)) {
+        return check.Fail(place + ".count", "must be a whole number");
+    }
+    look.count = static_cast<int>(count);
+    out = look;
+    return true;
+}
+
+bool ReadEffects(Check& check, const Json& v, RaceEffectsLook& out) {
+    constexpr float kSpawnedLifetime = 1.9f; // below the 2 s the spawned objects live
+    constexpr float kSteadyLifetime = 5.f;
+    if (!KnownFields(check, v, "effects",
+                     {"smoke", "splash", "punch", "landing", "perfect", "coin", "boost", "tornado", "trail",
+                      "perfectText"})) {
+        return false;
+    }
+    RaceEffectsLook look = out;
+    const struct {
+        const char* name;
+        ParticleLook* target;
+        float maxLifetime;
+    } particles[] = {
+        {"smoke", &look.smoke, kSpawnedLifetime},     {"splash", &look.splash, kSpawnedLifetime},
+        {"punch", &look.punch, kSpawnedLifetime},     {"landing", &look.landing, kSpawnedLifetime},
+        {"perfect", &look.perfect, kSpawnedLifetime}, {"coin", &look.coin, kSpawnedLifetime},
+        {"boost", &look.boost, kSteadyLifetime},      {"tornado", &look.tornado, kSteadyLifetime}};
+    for (const auto& p : particles) {
+        if (v.contains(p.name) &&
+            !ReadParticles(check, v[p.name], std::string("effects.") + p.name, p.maxLifetime, *p.target)) {
+            return false;
+        }
+    }
+    if (v.contains("trail")) {
+        const Json& trail = v["trail"];
+        if (!KnownFields(check, trail, "effects.trail", {"color", "time", "width"}) ||
+            (trail.contains("color") &&
+             !ReadColor(check, trail["color"], "effects.trail.color", look.trail.color)) ||
+            (trail.contains("time") &&
+             !ReadNumber(check, trail["time"], "effects.trail.time", 0.01f, 5.f, look.trail.time)) ||
+            (trail.contains("width") &&
+             !ReadNumber(check, trail["width"], "effects.trail.width", 0.001f, 5.f, look.trail.width))) {
+            return false;
+        }
+    }
+    if (v.contains("perfectText")) {
+        const Json& text = v["perfectText"];
+        if (!KnownFields(check, text, "effects.perfectText", {"text", "color"}) ||
+            (text.contains("text") &&
+             !ReadName(check, text["text"], "effects.perfectText.text", look.perfectText)) ||
+            (text.contains("color") &&
+             !ReadColor(check, text["color"], "effects.perfectText.color", look.perfectTextColor))) {
+            return false;
+        }
+    }
+    out = look;
+    return true;
+}
+
 bool ReadLook(Check& check, const Json& root, RacerLook& look) {
-    if (!OnlyFields(check, root, "", {"skins", "animationSets", "body"})) {
+    // The effects are optional: their looks have defaults.
+    if (root.is_object() && root.contains("effects")) {
+        Json rest = root;
+        rest.erase("effects");
+        if (!OnlyFields(check, rest, "", {"skins", "animationSets", "body"}) ||
+            !ReadEffects(check, root["effects"], look.effects)) {
+            return false;
+        }
+    } else if (!OnlyFields(check, root, "", {"skins", "animationSets", "body"})) {
         return false;
     }
     const Json& skins = root["skins"];
@@ -159,17 +316,10 @@ bool ReadRacerLook(const std::string& path, RacerLook& out, std::string& error) 
 
 namespace {
 
-// A template that makes an empty object named `name`: the effect's stand-in for the renderer.
-engine::Template EffectTemplate(std::string name) {
-    return [name = std::move(name)](engine::Scene& scene, engine::Transform* parent) -> engine::GameObject& {
-        return scene.CreateGameObject(name, parent);
-    };
-}
-
 void Tune(BehaviourBase& behaviour, const FormTuning& tuning, engine::Rigidbody& rb,
-          const std::string& animationSet) {
+          const std::string& animationSet, const RaceEffectsLook& effects) {
     behaviour.rb = &rb;
-    behaviour.splashWaterFx = EffectTemplate("SplashWaterFx");
+    behaviour.splashWaterFx = BurstEffect("SplashWaterFx", effects.splash);
     behaviour.yGravity = tuning.yGravity;
     behaviour.defaultSpeed = tuning.defaultSpeed;
     behaviour.rampSpeed = tuning.rampSpeed;
@@ -180,13 +330,60 @@ void Tune(BehaviourBase& behaviour, const FormTuning& tuning, engine::Rigidbody&
 }
 
 engine::GameObject& Child(engine::Scene& scene, const char* name, engine::GameObject& parent,
-                          bool active = true) {
+                          bool active = true, const engine::Vector3& at = engine::Vector3(0.f)) {
     engine::GameObject& child = scene.CreateGameObject(name, &parent.GetTransform());
+    child.GetTransform().SetLocalPosition(at);
     child.SetActive(active);
     return child;
 }
 
+std::shared_ptr<engine::Material> EffectMaterial(const std::string& name) {
+    // Unlit and blended: effects read as light over the lit low-poly world.
+    return engine::Material::Create(name, engine::Color::White(), false, engine::RenderMode::Transparent);
+}
+
 } // namespace
+
+void ApplyParticleLook(engine::ParticleSystem& system, const ParticleLook& look, bool burst) {
+    system.main.loop = !burst;
+    system.main.duration = burst ? 0.1f : 1.f;
+    system.main.startLifetime = look.lifetime;
+    system.main.startSpeed = look.speed;
+    system.main.startSize = look.size;
+    system.main.startColor = look.color;
+    system.main.gravityModifier = look.gravity;
+    system.main.simulationSpace = engine::SimulationSpace::World;
+    // Room for every particle alive at once, allocated once when the system first plays.
+    system.main.maxParticles =
+        burst ? look.count
+              : static_cast<int>(std::ceil(static_cast<float>(look.count) * look.lifetime.max)) + 1;
+    system.emission.rateOverTime = burst ? 0.f : static_cast<float>(look.count);
+    system.emission.bursts.clear();
+    if (burst) {
+        system.emission.bursts.push_back({0.f, look.count});
+    }
+    system.shape.shape = look.angle > 0.f ? engine::ParticleSystem::ShapeType::Cone
+                                          : engine::ParticleSystem::ShapeType::Sphere;
+    system.shape.radius = look.radius;
+    system.shape.angle = look.angle;
+    system.overLifetime.endColorFactor = engine::Color::White().WithAlpha(0.f);
+    system.overLifetime.endSizeFactor = look.endSize;
+}
+
+engine::Template BurstEffect(std::string name, const ParticleLook& look) {
+    auto material = EffectMaterial(name);
+    return [name = std::move(name), look, material](engine::Scene& scene,
+                                                    engine::Transform* parent) -> engine::GameObject& {
+        engine::GameObject& object = scene.CreateGameObject(name, parent);
+        object.SetActive(false); // set up before it wakes, so that it plays as authored
+        auto& system = object.AddComponent<engine::ParticleSystem>();
+        system.main.playOnAwake = true;
+        ApplyParticleLook(system, look, true);
+        system.SetSharedMaterial(material);
+        object.SetActive(true);
+        return object;
+    };
+}
 
 engine::GameObject& BuildRacer(engine::Scene& scene, bool isAi, const RaceTuning& tuning,
                                const RacerLook& look) {
@@ -234,17 +431,60 @@ engine::GameObject& BuildRacer(engine::Scene& scene, bool isAi, const RaceTuning
                                                                      &swimmer};
     for (int form = 0; form < kBehaviourFormCount; ++form) {
         Tune(*behaviours[static_cast<size_t>(form)], tuning.Form(static_cast<CharacterType>(form)), rb,
-             look.animationSets[static_cast<size_t>(form)]);
+             look.animationSets[static_cast<size_t>(form)], look.effects);
     }
-    musclor.groundHitFx = EffectTemplate("GroundHitFx");
-    musclor.punchFx = EffectTemplate("PunchFx");
+    musclor.groundHitFx = BurstEffect("GroundHitFx", look.effects.landing);
+    musclor.punchFx = BurstEffect("PunchFx", look.effects.punch);
     flyer.speedOnTouchTop = tuning.Form(CharacterType::fly).speedOnTouchTop;
-    flyer.tornadeFx = &Child(scene, "Tornado", racer, false);
-    for (const char* trailName : {"TrailLeft", "TrailRight"}) {
-        runner.TrailRenderers.push_back(&Child(scene, trailName, racer).AddComponent<RacerTrail>());
+
+    // The tornado whirls up from under the flyer's feet.
+    engine::GameObject& tornado = Child(scene, "Tornado", racer, false);
+    {
+        engine::GameObject& swirl = Child(scene, "Particles", tornado, true, {0.f, -0.1f, 0.f});
+        swirl.GetTransform().SetLocalRotation(engine::math::Euler(-90.f, 0.f, 0.f)); // cone upwards
+        auto& system = swirl.AddComponent<engine::ParticleSystem>();
+        ApplyParticleLook(system, look.effects.tornado, false);
+        system.main.playOnAwake = true; // plays whenever the flyer shows it
+        system.SetSharedMaterial(EffectMaterial("TornadoFx"));
     }
-    swimmer.tuba = &Child(scene, "Tuba", racer, false).GetTransform();
-    auto& boostFx = Child(scene, "BoostFx", racer).AddComponent<RacerParticles>();
+    flyer.tornadeFx = &tornado;
+
+    // Speed lines at the shoulders and the hips, a little towards the camera's side.
+    const auto trailMaterial = EffectMaterial("RunnerTrail");
+    const struct {
+        const char* name;
+        float height;
+    } trails[] = {{"TrailLeft", look.bodyHeight * 0.72f}, {"TrailRight", look.bodyHeight * 0.38f}};
+    for (const auto& t : trails) {
+        engine::GameObject& object = Child(scene, t.name, racer, true, {-0.15f, t.height, -0.2f});
+        auto& renderer = object.AddComponent<engine::TrailRenderer>();
+        renderer.time = look.effects.trail.time;
+        renderer.startWidth = look.effects.trail.width;
+        renderer.endWidth = 0.f;
+        renderer.startColor = look.effects.trail.color;
+        renderer.endColor = look.effects.trail.color.WithAlpha(0.f);
+        renderer.minVertexDistance = 0.1f;
+        renderer.emitting = false;
+        renderer.SetSharedMaterial(trailMaterial);
+        auto& trail = object.AddComponent<RacerTrail>();
+        trail.trail = &renderer;
+        runner.TrailRenderers.push_back(&trail);
+    }
+    swimmer.tuba = &Child(scene, "Tuba", racer, false, {0.6f, 0.5f, 0.f}).GetTransform();
+
+    // The boost streams backwards: the controller turns BoostFx's -x axis onto the motion, so the
+    // stream's cone (its child's forward axis) is turned onto +x.
+    engine::GameObject& boostObject =
+        Child(scene, "BoostFx", racer, true, {0.f, look.bodyHeight * 0.5f, 0.f});
+    engine::GameObject& boostStream = Child(scene, "Particles", boostObject, false);
+    boostStream.GetTransform().SetLocalRotation(engine::math::Euler(0.f, 90.f, 0.f));
+    auto& boostSystem = boostStream.AddComponent<engine::ParticleSystem>();
+    ApplyParticleLook(boostSystem, look.effects.boost, false);
+    boostSystem.main.playOnAwake = false;
+    boostSystem.SetSharedMaterial(EffectMaterial("BoostFx"));
+    boostStream.SetActive(true);
+    auto& boostFx = boostObject.AddComponent<RacerParticles>();
+    boostFx.system = &boostSystem;
 
     Controller* controller = nullptr;
     if (isAi) {
@@ -257,7 +497,7 @@ engine::GameObject& BuildRacer(engine::Scene& scene, bool isAi, const RaceTuning
     } else {
         controller = &racer.AddComponent<Controller>();
     }
-    controller->SmokeFx = EffectTemplate("SmokeFx");
+    controller->SmokeFx = BurstEffect("SmokeFx", look.effects.smoke);
     controller->skinMaterial = look.skins;
     controller->characterVisuals = visuals;
     controller->behaviours.assign(behaviours.begin(), behaviours.end());

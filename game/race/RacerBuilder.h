@@ -11,12 +11,14 @@
 //                "punch", "forceIdleWin", "forceIdleLoose"), with the seven visuals below it, named
 //                after their forms ("muscle" .. "luge"), each with a RacerRenderer (slot 0 the body,
 //                slot 1 the skin) and a SkinMaterialIndex naming slot 1
-//   "Tornado"    the flyer's airborne effect (inactive)
-//   "TrailLeft", "TrailRight"   the runner's trails
-//   "Tuba"       the swimmer's snorkel (inactive)
-//   "BoostFx"    the boost particles
-// Effects are templates that make an object named after them ("SmokeFx", "SplashWaterFx",
-// "PunchFx", "GroundHitFx"), destroyed 2 s after they are spawned.
+//   "Tornado"    the flyer's airborne effect (inactive): a stream of particles whirling up
+//   "TrailLeft", "TrailRight"   the runner's speed lines: trail renderers at the shoulders and
+//                the hips, switched through their RacerTrail
+//   "Tuba"       the swimmer's snorkel (inactive; the look gives it its shape)
+//   "BoostFx"    the boost particles (RacerParticles playing the system of its child "Particles",
+//                which streams backwards from the racer's motion)
+// Spawned effects are templates that make an object named after them ("SmokeFx", "SplashWaterFx",
+// "PunchFx", "GroundHitFx") with one burst of particles, destroyed 2 s after they are spawned.
 //
 // Place the holder (or the racer) where the race starts, then call Controller::Init, which takes
 // that pose as the start. The rival's playerController is left for the assembly to set.
@@ -26,6 +28,7 @@
 
 #include "game/levels/CharacterType.h"
 #include "game/levels/RaceTuning.h"
+#include "game/race/RacerPresentation.h"
 
 #include "engine/object/Scene.h"
 
@@ -41,16 +44,31 @@ struct RacerLook {
     std::array<std::string, kBehaviourFormCount> animationSets{"muscle", "fly", "sprint", "patin", "swim"};
     float bodyRadius = 0.3f; // capsule radius, units
     float bodyHeight = 1.6f; // capsule height from the feet, caps included; at least twice the radius
+    // The race's effects (the racers' and the track objects').
+    RaceEffectsLook effects;
 };
 
 // Reads content/racer.json. File format (every object may also hold a "note" text, not read):
 //   {"skins": ["name", ...],                                       at least one, none empty
 //    "animationSets": {"muscle": "name", "fly": ..., "sprint": ..., "patin": ..., "swim": ...},
-//    "body": {"radius": r, "height": h}}                           r > 0, h >= 2 r
-// Exactly those fields; anything else is refused with "<file>: <place>: <problem>". On success
+//    "body": {"radius": r, "height": h},                           r > 0, h >= 2 r
+//    "effects": {                                                  optional, as every field in it
+//      "smoke" | "splash" | "punch" | "landing" | "perfect" | "coin" | "boost" | "tornado":
+//        {"color": [r, g, b, a], "count": n, "speed": [lo, hi], "lifetime": [lo, hi],
+//         "size": [lo, hi], "gravity": g, "radius": r, "angle": degrees, "endSize": f},
+//      "trail": {"color": [r, g, b, a], "time": s, "width": w},
+//      "perfectText": {"text": "PERFECT!", "color": [r, g, b, a]}}}
+// (ParticleLook and TrailLook say what each value means; a spawned effect's lifetimes stay below
+// 1.9 s.) Those fields only; anything else is refused with "<file>: <place>: <problem>". On success
 // fills `out`; otherwise returns false with `error` and leaves `out` as it was.
 bool ParseRacerLook(std::string_view json, const std::string& file, RacerLook& out, std::string& error);
 bool ReadRacerLook(const std::string& path, RacerLook& out, std::string& error);
+
+// Sets a particle system up from a look: one burst of `look.count` when `burst`, else a loop of
+// `look.count` per second; world simulation either way.
+void ApplyParticleLook(engine::ParticleSystem& system, const ParticleLook& look, bool burst);
+// A template of an object named `name` whose particle system plays one burst of `look` at once.
+engine::Template BurstEffect(std::string name, const ParticleLook& look);
 
 // Builds one racer in `scene` (see above) and returns the racer's object.
 engine::GameObject& BuildRacer(engine::Scene& scene, bool isAi, const RaceTuning& tuning,

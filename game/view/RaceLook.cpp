@@ -2,13 +2,19 @@
 
 #include "game/levels/CharacterType.h"
 #include "game/levels/LevelDefinition.h"
+#include "game/manager/Coin.h"
 #include "game/manager/EndLevel.h"
+#include "game/manager/PerfectTrigger.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/race/AiController.h"
 #include "game/race/Controller.h"
+#include "game/race/RacerBuilder.h"
 #include "game/race/RacerPresentation.h"
 
+#include "core/ContentPath.h"
+
 #include "engine/base/Math.h"
+#include "engine/base/Time.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
 #include "engine/physics/Collider.h"
@@ -16,6 +22,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
+#include "engine/ui/UiElements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,6 +57,48 @@ public:
             target->SetEnabled(source->Enabled());
         }
     }
+};
+
+// Turns its object about its own y axis (the tornado's funnel).
+class SpinAboutY final : public engine::Component {
+public:
+    float degreesPerSecond = 720.f;
+    void Update() override {
+        engine::Transform& t = GetTransform();
+        t.SetLocalRotation(t.LocalRotation() *
+                           engine::math::Euler(0.f, degreesPerSecond * engine::Time::DeltaTime(), 0.f));
+    }
+};
+
+// The perfect switch's word: rises from its start and fades out over its life, upright and turned
+// like the camera whatever the effect's own rotation.
+class RisingWord final : public engine::Component {
+public:
+    engine::Text* text = nullptr;
+    Color color = Color::White();
+    float life = 1.2f;  // seconds
+    float rise = 1.f;   // units over the life
+    float startY = 0.f; // height above the effect at the start
+
+    void OnEnable() override { _age = 0.f; }
+    void Update() override {
+        _age += engine::Time::DeltaTime();
+        const float t = engine::math::Clamp01(_age / life);
+        engine::Transform& transform = GetTransform();
+        // Up in the world: the effect itself is spawned turned (its burst rises along its forward).
+        const Vector3 anchor = transform.Parent() != nullptr ? transform.Parent()->Position() : Vector3(0.f);
+        transform.SetPosition(anchor + Vector3(0.f, startY + rise * (1.f - (1.f - t) * (1.f - t)), 0.f));
+        if (engine::Camera* camera = engine::Camera::Main()) {
+            transform.SetRotation(camera->GetTransform().Rotation());
+        }
+        if (text != nullptr) {
+            // Full for the first half, then out.
+            text->color = color.WithAlpha(color.a * engine::math::Clamp01(2.f * (1.f - t)));
+        }
+    }
+
+private:
+    float _age = 0.f;
 };
 
 // One shared material per colour, so that pieces of a kind batch together.
@@ -286,6 +335,45 @@ void DressModel(Scene& scene, GameObject& model, const Color& cap, Palette& pale
     }
 }
 
+// The swimmer's snorkel (a tube rising past the head, with its mouthpiece) and the flyer's
+// tornado funnel (a spinning, see-through cone, tip down, around the rising particles).
+void DressRacerEffects(Scene& scene, GameObject& racer, Palette& palette) {
+    using engine::primitives::Box;
+    using engine::primitives::Cone;
+    using engine::primitives::Cylinder;
+    if (engine::Transform* tuba = racer.GetTransform().Find("Tuba")) {
+        GameObject& object = tuba->GetGameObject();
+        Part(scene, object, "Tube", Cylinder(0.06f, 0.7f, 10), palette.Get(C::kSnorkel), {0.f, 0.3f, 0.f});
+        Part(scene, object, "Mouth", Box({0.18f, 0.08f, 0.12f}), palette.Get(C::kSnorkel),
+             {0.07f, -0.05f, 0.f});
+        Part(scene, object, "Tip", Box({0.16f, 0.06f, 0.16f}), palette.Get(C::kCheckerLight),
+             {0.f, 0.66f, 0.f});
+    }
+    if (engine::Transform* tornado = racer.GetTransform().Find("Tornado")) {
+        GameObject& funnel = Part(scene, tornado->GetGameObject(), "Funnel", Cone(0.55f, 1.1f, 9),
+                                  palette.Get(C::kTornado), {0.f, 0.75f, 0.f}, {180.f, 0.f, 0.f});
+        funnel.AddComponent<SpinAboutY>();
+    }
+}
+
+// A perfect switch: the burst and the word above the racer.
+engine::Template PerfectEffect(const RaceEffectsLook& look) {
+    const engine::Template burst = BurstEffect("PerfectFx", look.perfect);
+    return [burst, look](Scene& scene, engine::Transform* parent) -> GameObject& {
+        GameObject& root = burst(scene, parent);
+        GameObject& word = scene.CreateGameObject("PerfectText", &root.GetTransform());
+        auto& text = word.AddComponent<engine::Text>();
+        text.text = look.perfectText;
+        text.fontSize = 9.f;
+        text.color = look.perfectTextColor;
+        auto& rising = word.AddComponent<RisingWord>();
+        rising.text = &text;
+        rising.color = look.perfectTextColor;
+        rising.startY = 2.5f;
+        return root;
+    };
+}
+
 Palette& ScenePalette() {
     // One palette for the process: levels and racers dressed apart still share materials.
     static Palette palette;
@@ -302,6 +390,22 @@ void DressRacer(Scene& scene, GameObject& racer, bool isAi) {
     if (engine::Transform* model = racer.GetTransform().Find("Model")) {
         DressModel(scene, model->GetGameObject(), isAi ? C::kRivalCap : C::kPlayerCap, ScenePalette());
     }
+    DressRacerEffects(scene, racer, ScenePalette());
+}
+
+void DressTrackEffects(GameObject& levelRoot, const RaceEffectsLook& look) {
+    std::vector<Coin*> coins;
+    levelRoot.GetComponentsInChildren<Coin>(coins, true);
+    const engine::Template coinFx = BurstEffect("CoinCollectFx", look.coin);
+    for (Coin* coin : coins) {
+        coin->coinCollectFx = coinFx;
+    }
+    std::vector<PerfectTrigger*> zones;
+    levelRoot.GetComponentsInChildren<PerfectTrigger>(zones, true);
+    const engine::Template perfectFx = PerfectEffect(look);
+    for (PerfectTrigger* zone : zones) {
+        zone->perfectFx = perfectFx;
+    }
 }
 
 void DressRaceScene(Scene& scene, RaceScene& race) {
@@ -314,8 +418,14 @@ void DressRaceScene(Scene& scene, RaceScene& race) {
     if (race.camera != nullptr) {
         race.camera->SetBackgroundColor({C::kSky.r, C::kSky.g, C::kSky.b, 1.f});
     }
+    // The effects' looks; a file that cannot be read has been reported by the scene assembly,
+    // which then built the racers with these same defaults.
+    RacerLook look;
+    std::string error;
+    ReadRacerLook(ContentPath("racer.json"), look, error);
     for (size_t k = 0; k < race.levelObjects.size() && k < race.content.levels.size(); ++k) {
         DressLevel(scene, *race.levelObjects[k], race.content.levels[k]);
+        DressTrackEffects(*race.levelObjects[k], look.effects);
     }
     if (race.player != nullptr) {
         DressRacer(scene, race.player->GetGameObject(), false);

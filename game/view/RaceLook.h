@@ -18,6 +18,7 @@ class GameObject;
 class Scene;
 } // namespace engine
 struct LevelDefinition;
+struct RaceEffectsLook;
 struct RaceScene;
 
 // The look's colours (as authored, before lighting), for tests that look for them on screen.
@@ -42,6 +43,8 @@ struct RaceLookColors {
     static constexpr engine::Color kSkin{0.98f, 0.80f, 0.64f, 1.f};
     static constexpr engine::Color kPlayerCap{1.f, 0.92f, 0.05f, 1.f};
     static constexpr engine::Color kRivalCap{1.f, 0.25f, 0.75f, 1.f};
+    static constexpr engine::Color kSnorkel{1.f, 0.55f, 0.05f, 1.f};
+    static constexpr engine::Color kTornado{0.92f, 0.97f, 1.f, 0.45f};
     // Body colour of each form, by CharacterType (muscle, fly, sprint, patin, swim, climb, luge).
     static constexpr engine::Color kForms[7] = {
         {0.98f, 0.55f, 0.12f, 1.f}, // breaker: orange
@@ -57,7 +60,10 @@ struct RaceLookColors {
 // Dresses one level's objects (a root from BuildLevelObject built from `level`).
 void DressLevel(engine::Scene& scene, engine::GameObject& levelRoot, const LevelDefinition& level);
 // Gives the seven form visuals under the racer's "Model" their shapes, with the player's or the
-// rival's cap.
+// rival's cap, the snorkel its tube and the tornado its spinning funnel.
 void DressRacer(engine::Scene& scene, engine::GameObject& racer, bool isAi);
+// Gives the coins and perfect-switch zones under a level root their effects: the coin's burst of
+// gold, and the perfect burst with its rising word (3D text).
+void DressTrackEffects(engine::GameObject& levelRoot, const RaceEffectsLook& look);
 // The whole game scene: sky, sun, ambient, every level, both racers and the win figures.
 void DressRaceScene(engine::Scene& scene, RaceScene& race);
