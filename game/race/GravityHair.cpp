@@ -749,6 +749,10 @@ void GravityHair::Init() {
     }
 }
 
+void GravityHair::Awake() {
+    Init();
+}
+
 void GravityHair::Reset() {
     for (HairStrand* strand : HairStrands) {
         if (strand != nullptr) {
@@ -847,8 +851,7 @@ Clasp& MakeClasp(engine::Scene& scene, const std::string& name, engine::Transfor
 GravityHair& BuildGravityHair(engine::Scene& scene, engine::Transform& head, engine::Transform& holder,
                               int strandCount, std::shared_ptr<engine::Material> material) {
     engine::GameObject& root = scene.CreateGameObject("Hair", &head);
-    auto& gravity = root.AddComponent<GravityHair>();
-    gravity.TrailMaterial = material;
+    std::vector<HairStrand*> strands;
     const engine::Template segmentTemplate = SegmentTemplate();
     for (int s = 0; s < strandCount; ++s) {
         const std::string index = std::to_string(s);
@@ -879,8 +882,15 @@ GravityHair& BuildGravityHair(engine::Scene& scene, engine::Transform& head, eng
         strand.HairPhysics = &hair;
         strand.HairLineRenderer = &drawing;
         strand.StartTransform = &skull.GetTransform();
-        gravity.HairStrands.push_back(&strand);
+        strands.push_back(&strand);
     }
-    gravity.Init();
+    // Inactive while it is wired: its creation (Awake, which builds the chains) comes when it is
+    // activated, after every piece above.
+    engine::GameObject& gravityObject = scene.CreateGameObject("GravityHair", &holder);
+    gravityObject.SetActive(false);
+    auto& gravity = gravityObject.AddComponent<GravityHair>();
+    gravity.TrailMaterial = std::move(material);
+    gravity.HairStrands = std::move(strands);
+    gravityObject.SetActive(true);
     return gravity;
 }

@@ -230,8 +230,12 @@ public:
     int Length = 6;                                  // segments per strand at creation
     std::shared_ptr<engine::Material> TrailMaterial; // of the drawn strands; editor-set
 
-    // At creation (the builder calls it once the strands are wired): every strand's Init.
+    // Every strand's Init. Runs at creation: when the object first becomes active in an activated
+    // scene, so that every piece of the strands has had its own creation first (a scene that is
+    // still loading creates its objects only when it is activated). The builder wires the strands
+    // before activating the object.
     void Init();
+    void Awake() override;
     // Every strand rebuilt with 2 segments.
     void Reset();
     // The development keys, in every build: "=" grows every strand, "-" shrinks every strand.
@@ -241,7 +245,8 @@ public:
 // A racer's hair: `strandCount` strands whose skull clasps sit under `head` (spread across it,
 // hanging down) and whose chains live under `holder`, which must not move with the racer (the
 // chains' dynamic pieces would be carried along). The strands are drawn as lines of `material`;
-// the pieces carry no meshes. The GravityHair sits on a new child "Hair" of `head` and is
-// initialised.
+// the pieces carry no meshes. The skull clasps sit on a new child "Hair" of `head`; the GravityHair
+// on a new child "GravityHair" of `holder`, made after the chains, so that it is created after all
+// of their pieces, and it is initialised at its creation (at once in an activated scene).
 GravityHair& BuildGravityHair(engine::Scene& scene, engine::Transform& head, engine::Transform& holder,
                               int strandCount, std::shared_ptr<engine::Material> material);

@@ -104,6 +104,73 @@ TEST_F(HairFixture, StrandsAreBuiltWithSixSegmentsAndANewGameRebuildsThemWithTwo
     EXPECT_GT(strand->HairLineRenderer->LineRenderer->PositionCount(), 0);
 }
 
+// The hair of a scene that is still loading (its objects get their creation when it is activated,
+// as the game scene does in a window): the chains are built at the hair's own creation, after every
+// piece's, so no insertion comes before a piece's creation.
+class HairOrder : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        PhysicsWorld::Instance().ResetSettings();
+        PhysicsWorld::InstallInRuntime();
+    }
+    void TearDown() override {
+        PhysicsWorld::UninstallFromRuntime();
+        EngineFixture::TearDown();
+        PhysicsWorld::Instance().ResetSettings();
+    }
+    GravityHair& Build() {
+        GameObject& holder = scene->CreateGameObject("Holder");
+        GameObject& head = scene->CreateGameObject("Head", &holder.GetTransform());
+        return BuildGravityHair(*scene, head.GetTransform(), holder.GetTransform(), 2,
+                                Material::Create("hair", Color::White()));
+    }
+    static constexpr const char* kBeforeCreation = "[Hair] InsertAfter before the piece's creation";
+};
+
+TEST_F(HairOrder, AHairBuiltInALoadingSceneIsMadeAtItsActivationWithoutWarnings) {
+    ScopedLogCapture log;
+    scene->SetActivated(false);
+    GravityHair& gravity = Build();
+    for (HairStrand* s : gravity.HairStrands) {
+        EXPECT_EQ(s->HairPhysics->SkullClasp->Next(), nullptr)
+            << "nothing is made before the scene's objects exist";
+    }
+    scene->Activate();
+    for (HairStrand* s : gravity.HairStrands) {
+        EXPECT_EQ(s->HairPhysics->GetCount(), 6);
+    }
+    EXPECT_EQ(log->Count(LogLevel::Warning, kBeforeCreation), 0);
+    gravity.Reset();
+    StepFrames(10);
+    for (HairStrand* s : gravity.HairStrands) {
+        EXPECT_EQ(s->HairPhysics->GetCount(), 2);
+    }
+    EXPECT_EQ(log->Count(LogLevel::Warning, kBeforeCreation), 0);
+}
+
+TEST_F(HairOrder, AHairBuiltInARunningSceneIsMadeAtOnceWithoutWarnings) {
+    ScopedLogCapture log;
+    GravityHair& gravity = Build();
+    for (HairStrand* s : gravity.HairStrands) {
+        EXPECT_EQ(s->HairPhysics->GetCount(), 6);
+    }
+    EXPECT_EQ(log->Count(LogLevel::Warning, kBeforeCreation), 0);
+}
+
+TEST_F(HairOrder, InsertingAPieceThatWasNeverCreatedIsStillReported) {
+    GravityHair& gravity = Build();
+    Hair& hair = *gravity.HairStrands.front()->HairPhysics;
+    // A segment made under an inactive object has not had its creation.
+    GameObject& shelf = scene->CreateGameObject("Shelf", &hair.GetTransform());
+    shelf.SetActive(false);
+    GameObject& made = Instantiate(hair.HairSegmentPrefab, *scene, &shelf.GetTransform());
+    ScopedLogCapture log;
+    made.GetComponent<HairSegment>()->InsertAfter(hair.SkullClasp, 0.5f);
+    EXPECT_EQ(log->Count(LogLevel::Warning, kBeforeCreation), 1);
+    EXPECT_EQ(hair.GetCount(), 7) << "and inserted all the same";
+}
+
 TEST_F(HairFixture, InsertingALinkedPieceOrAfterNothingIsRefused) {
     HairSegment& loose = LooseSegment();
     try {
