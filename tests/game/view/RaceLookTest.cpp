@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -190,7 +191,8 @@ TEST(RaceLookWindowTest, TheWindowShowsSkyTerrainAndBothRacersAtTheStart) {
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + Racegame().string() +
                                 " --offline --bot terrain --level 1 --seed 3 --data-dir " +
                                 (root / "data").string() + " --screenshot " + shot.string() +
-                                " --frames 240 --frame-time 0.0166667 > " + (root / "out.txt").string() + " 2>&1";
+                                " --frames 240 --frame-time 0.0166667 > " + (root / "out.txt").string() +
+                                " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (root / "out.txt");
 
     Pixels image;
@@ -216,6 +218,70 @@ TEST(RaceLookWindowTest, TheWindowShowsSkyTerrainAndBothRacersAtTheStart) {
     EXPECT_GT(runners, 200) << "both racers start as red runners";
     EXPECT_GT(playerCap, 30) << "the player's yellow cap";
     EXPECT_GT(rivalCap, 30) << "the rival's pink cap";
+    fs::remove_all(root);
+}
+
+TEST(RaceLookWindowTest, TheRunnerLeavesItsSpeedTrailsBehindIt) {
+    const char* display = std::getenv("DISPLAY");
+    if (display == nullptr || *display == '\0') {
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    }
+    ASSERT_TRUE(fs::exists(Racegame())) << Racegame() << " is missing: build the racegame target";
+    const fs::path root = fs::path(::testing::TempDir()) / ("racetrail_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    const fs::path shot = root / "shot.png";
+    // A few seconds into the first level's opening straight, both racers running.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + Racegame().string() +
+                                " --offline --bot terrain --level 1 --seed 3 --data-dir " +
+                                (root / "data").string() + " --screenshot " + shot.string() +
+                                " --frames 200 --frame-time 0.0166 > " + (root / "out.txt").string() +
+                                " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (root / "out.txt");
+
+    Pixels image;
+    int channels = 0;
+    unsigned char* data = stbi_load(shot.string().c_str(), &image.width, &image.height, &channels, 3);
+    ASSERT_NE(data, nullptr) << stbi_failure_reason();
+    image.rgb.assign(data, data + static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 3);
+    stbi_image_free(data);
+    auto at = [&](int x, int y) { return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3]; };
+
+    // The player's yellow cap: where the runner is.
+    int capLeft = image.width, capTop = image.height, capBottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const unsigned char* p = at(x, y);
+            if (p[0] > 200 && p[1] > 180 && p[2] < 90) {
+                capLeft = std::min(capLeft, x);
+                capTop = std::min(capTop, y);
+                capBottom = std::max(capBottom, y);
+            }
+        }
+    }
+    ASSERT_GE(capBottom, 0) << "the player's cap is on screen";
+    // Near-white streaks over the sky behind it (to its left), from the cap down to the shoulders:
+    // above the ground and its lane line, where nothing else is white.
+    const int rowEnd = std::min(image.height, capBottom + image.height / 25);
+    const int columnStart = std::max(0, capLeft - image.width / 4);
+    int streak = 0;
+    for (int y = capTop; y < rowEnd; ++y) {
+        for (int x = columnStart; x < capLeft; ++x) {
+            const unsigned char* p = at(x, y);
+            streak += p[0] > 215 && p[1] > 215 && p[2] > 205 ? 1 : 0;
+        }
+    }
+    const int area = (rowEnd - capTop) * (capLeft - columnStart);
+    EXPECT_GT(streak, area / 50) << "a trail behind the runner";
+    // Nothing of it ahead of the runner at the same heights.
+    int ahead = 0;
+    for (int y = capTop; y < rowEnd; ++y) {
+        for (int x = capLeft + image.width / 10; x < std::min(image.width, capLeft + image.width / 4); ++x) {
+            const unsigned char* p = at(x, y);
+            ahead += p[0] > 215 && p[1] > 215 && p[2] > 205 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(ahead, streak / 10) << "the trail is behind, not ahead";
     fs::remove_all(root);
 }
 
