@@ -343,7 +343,20 @@ void BehaviourBase::move() {
 void BehaviourBase::applyGravity() {
     const float frameTime = engine::Time::DeltaTime();
     velocity += Vector3(0.f, -yGravity, 0.f) * frameTime;
-    Translate(velocity * frameTime);
+    Vector3 fall = velocity * frameTime;
+    if (fall.y < 0.f) {
+        // The ground ray reaches only groundRayLength: a racer falling faster than that per frame
+        // (a long drop after a fly switch) would step from above the ground's top to below it
+        // without the ray ever seeing it, and fall through. The step therefore ends on the first
+        // ground under the feet; the next classification lands the racer there.
+        const Vector3 position = Position();
+        engine::RaycastHit hit;
+        if (engine::Physics::Raycast(position + Vector3(0.f, kGroundRayHeight, 0.f), kDown,
+                                     kGroundRayHeight - fall.y, raycastGroundMask, hit)) {
+            fall.y = std::max(fall.y, std::min(0.f, hit.point.y - position.y));
+        }
+    }
+    Translate(fall);
 }
 
 float BehaviourBase::getCurrentSpeed() {

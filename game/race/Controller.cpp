@@ -197,7 +197,10 @@ void Controller::startTutoSlowMo(CharacterType type) {
         .To([] { return engine::Time::TimeScale(); }, [](float scale) { engine::Time::SetTimeScale(scale); },
             0.f, kSlowMoDuration)
         .SetEase(engine::Ease::OutSine)
-        .SetId(kSlowMoTweenId);
+        .SetId(kSlowMoTweenId)
+        // On the scaled clock the tween would slow itself down with the scale it lowers and only
+        // ever approach 0; on real time it reaches 0 after its 0.25 s.
+        .SetUpdate(true);
 
     engine::Button* button = race::links::SwitchButton(type);
     if (button == nullptr) {
@@ -230,6 +233,8 @@ void Controller::endSlowMo() {
     race::links::HideTutoLevel1();
     engine::TweenManager& tweens = engine::TweenManager::Instance();
     tweens.KillAll(false);
-    tweens.To([] { return engine::Time::TimeScale(); },
-              [](float scale) { engine::Time::SetTimeScale(scale); }, 1.f, 0.f);
+    tweens
+        .To([] { return engine::Time::TimeScale(); }, [](float scale) { engine::Time::SetTimeScale(scale); },
+            1.f, 0.f)
+        .SetUpdate(true); // runs while the scale is still 0
 }

@@ -225,6 +225,42 @@ TEST_F(Rivals, AFlySwitchMakesItFlyForItsDurationAndASecondOneDoesNothing) {
     EXPECT_EQ(rival.currentCharacterType, CharacterType::sprint);
 }
 
+// Where the ground on the far side of an air gap has its top.
+struct FarSideCase {
+    const char* name;
+    float top;
+};
+
+const std::vector<FarSideCase> kFarSideCases = {
+    {"level", 0.f},
+    {"1.5 lower", -1.5f},
+    {"3 lower", -3.f},
+    {"4 lower", -4.f},
+};
+
+class FlyLandings : public Rivals, public ::testing::WithParamInterface<FarSideCase> {};
+
+TEST_P(FlyLandings, AfterALongFlyOverAnAirGapItLandsAndRunsOn) {
+    // 3.5 s of flying lift it 14 high; it comes down at 17 units/s or more, faster per frame than
+    // its ground ray reaches.
+    const FarSideCase& c = GetParam();
+    Ground(-5.f, 16.f);
+    FlySwitch(12.f, 14.f, 3.5f);
+    Ground(23.f, 200.f, c.top);
+    AiController& rival = Rival({0.f, 0.f, 0.f});
+    ASSERT_TRUE(driver.RunUntil([&] { return rival.fly; }, 300));
+    ASSERT_TRUE(driver.RunUntil([&] { return !rival.fly; }, 300));
+    EXPECT_GT(Pos(rival).y, 10.f);
+    ASSERT_TRUE(driver.RunUntil([&] { return Pos(rival).x > 80.f || Pos(rival).y < c.top - 2.f; }, 1200));
+    EXPECT_GT(Pos(rival).x, 80.f);
+    // On the ground: at most the ground ray's reach above the top, never sunk into it.
+    EXPECT_GE(Pos(rival).y, c.top - 1e-4f);
+    EXPECT_LE(Pos(rival).y, c.top + 0.15f);
+    EXPECT_EQ(rival.currentCharacterType, CharacterType::sprint);
+}
+
+INSTANTIATE_TEST_SUITE_P(AirGap, FlyLandings, ::testing::ValuesIn(kFarSideCases), CaseName<FarSideCase>);
+
 TEST_F(Rivals, ThePlayerIgnoresFlySwitches) {
     Ground(-5.f, 200.f);
     FlySwitch(2.f, 3.f, 1.f);

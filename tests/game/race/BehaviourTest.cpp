@@ -455,6 +455,44 @@ TEST_P(BreakerLandings, LandingEffectNeedsAHardLandingIntoRunning) {
 
 INSTANTIATE_TEST_SUITE_P(Fall, BreakerLandings, ::testing::ValuesIn(kLandingCases), CaseName<LandingCase>);
 
+// Drops from which the fall, at more than the ground ray's 0.25 per frame near the end, would
+// step from above the ground's top to below its reach in one frame.
+struct FastLandingCase {
+    const char* name;
+    CharacterType form;
+    float height;
+};
+
+const std::vector<FastLandingCase> kFastLandingCases = {
+    {"runner from 20", CharacterType::sprint, 20.f},   {"runner from 29.5", CharacterType::sprint, 29.5f},
+    {"breaker from 22", CharacterType::muscle, 22.f},  {"swimmer from 38.5", CharacterType::swim, 38.5f},
+    {"skater from 24.5", CharacterType::patin, 24.5f},
+};
+
+class FastLandings : public Behaviours, public ::testing::WithParamInterface<FastLandingCase> {};
+
+TEST_P(FastLandings, AFastFallLandsOnTheGroundInsteadOfFallingThrough) {
+    const FastLandingCase& c = GetParam();
+    Ground(-5.f, 120.f);
+    SetStartType(c.form);
+    Controller& racer = Racer({0.f, c.height, 0.f});
+    ASSERT_TRUE(
+        driver.RunUntil([&] { return racer.currentBehaviour->isGrounded || Pos(racer).y < -1.f; }, 600));
+    EXPECT_TRUE(racer.currentBehaviour->isGrounded) << "fell to y " << Pos(racer).y;
+    // On the top: at most the ground ray's reach above it, never sunk into it.
+    const float y = Pos(racer).y;
+    EXPECT_GE(y, -1e-4f);
+    EXPECT_LE(y, 0.15f);
+    const float x = Pos(racer).x;
+    Seconds(1.f);
+    EXPECT_EQ(racer.currentBehaviour->state, State::Running);
+    EXPECT_EQ(Pos(racer).y, y);
+    EXPECT_GT(Pos(racer).x - x, 2.f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fall, FastLandings, ::testing::ValuesIn(kFastLandingCases),
+                         CaseName<FastLandingCase>);
+
 TEST_F(Behaviours, BoostDecaysToZeroInAThirdOfASecond) {
     Ground(-5.f, 80.f);
     Controller& racer = Racer({0.f, 0.f, 0.f});

@@ -218,12 +218,16 @@ TEST_F(Switches, TheTutorialFreezesTheGameUntilTheNextSwitch) {
     ASSERT_TRUE(driver.RunUntil([&] { return log->Contains("Start slow mo"); }, 120));
     EXPECT_EQ(racer.CurrentPerfectTrigger, &zone);
     EXPECT_TRUE(hand.GetGameObject().ActiveSelf());
-    // The time scale eases towards 0 on the scaled clock: the game slows to a halt.
-    Seconds(3.f);
-    EXPECT_LT(engine::Time::TimeScale(), 0.01f);
+    // The time scale eases to 0 in 0.25 s of real time (on the scaled clock it would slow its
+    // own tween down and never get there): the game stands still.
+    Frames(8);
+    EXPECT_GT(engine::Time::TimeScale(), 0.f);
+    EXPECT_LT(engine::Time::TimeScale(), 1.f);
+    Frames(10);
+    EXPECT_EQ(engine::Time::TimeScale(), 0.f);
     const float frozenX = Pos(racer).x;
     Seconds(1.f);
-    EXPECT_LT(Pos(racer).x - frozenX, 0.1f); // against 10 units in a second of normal time
+    EXPECT_EQ(Pos(racer).x, frozenX);
     // The button pulses and the hand bobs, on the clock that ignores the time scale.
     float smallest = 10.f;
     float largest = 0.f;
