@@ -894,7 +894,7 @@ void RenderSystem::Impl::UiImage(const Image& image, const UiFrame& f, float alp
         s.border = 0.f;
     }
     Rect r = f.rect;
-    if (image.preserveAspect && image.type != ImageType::Sliced && aspect > 0.f) {
+    if (image.preserveAspect && s.border <= 0.f && aspect > 0.f) {
         // The largest rectangle of the picture's shape inside this one, centred.
         const Vector2 centre = r.Center();
         const float w = std::min(r.width, r.height * aspect), h = w / aspect;

@@ -97,7 +97,7 @@ public:
     bool fillClockwise = true;
     // 0 shows nothing, 1 the whole image; used by gauges and progress bars.
     float fillAmount = 1.f;
-    // Simple and filled images: the picture keeps its width to height ratio, centred in the rect.
+    // Images drawn unsliced: the picture keeps its width to height ratio, centred in the rect.
     bool preserveAspect = false;
     bool raycastTarget = true;
 
