@@ -58,7 +58,9 @@ void DispatchButtons() {
     }
     GameObject* pressed = s.pressed.Get();
     Button* button = pressed != nullptr ? pressed->GetComponent<Button>() : nullptr;
-    if (button == nullptr) {
+    // A button hidden or switched off while held loses the press: showing it again under the
+    // finger does not make the release a click.
+    if (button == nullptr || !button->IsActiveAndEnabled()) {
         s.pressed = {};
         return;
     }

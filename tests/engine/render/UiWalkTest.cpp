@@ -1,5 +1,5 @@
-// Which canvases and world texts a frame finds: the renderer walks down from the roots, so what it
-// skips (inactive subtrees, the insides of canvases) must be exactly what it never draws.
+// Which canvases and world texts a frame finds: canvases and texts list themselves while enabled,
+// so activity, reparenting and canvases coming and going must change exactly what is drawn.
 #include "RenderFixture.h"
 
 #include "engine/ui/UiElements.h"
@@ -79,6 +79,39 @@ TEST_F(UiWalk, CanvasBelowAWorldObjectIsDrawnAndNestedCanvasesOnlyThroughTheirRo
     holder.SetActive(false);
     StepFrames();
     EXPECT_EQ(Stats().uiElementsDrawn, 0);
+}
+
+TEST_F(UiWalk, TextsFollowTheirPlaceAsTheyMoveAndCanvasesComeAndGo) {
+    GameObject& sign = scene->CreateGameObject("Sign");
+    TextOn(sign);
+    GameObject& hud = scene->CreateGameObject("Hud");
+    hud.AddComponent<Canvas>();
+    ImageUnder(hud).color.a = 0.f; // keeps the canvas busy without drawing
+    StepFrames();
+    EXPECT_EQ(Stats().textsDrawn, 1);
+
+    sign.GetTransform().SetParent(&hud.GetTransform());
+    sign.AddComponent<RectTransform>().sizeDelta = {300.f, 100.f};
+    StepFrames();
+    EXPECT_EQ(Stats().textsDrawn, 1) << "moved under the canvas: drawn by the UI pass, not twice";
+    EXPECT_EQ(RenderSystem::Instance().LastUiGeometry().empty(), false);
+
+    Destroy(*hud.GetComponent<Canvas>());
+    StepFrames();
+    StepFrames();
+    EXPECT_EQ(Stats().textsDrawn, 1) << "the canvas gone: a world text again";
+    EXPECT_TRUE(RenderSystem::Instance().LastUiGeometry().empty());
+
+    GameObject& late = scene->CreateGameObject("Late");
+    late.SetActive(false);
+    late.AddComponent<Canvas>();
+    hud.GetTransform().SetParent(&late.GetTransform());
+    StepFrames();
+    EXPECT_EQ(Stats().textsDrawn, 0) << "under an inactive object";
+    late.SetActive(true);
+    StepFrames();
+    EXPECT_EQ(Stats().textsDrawn, 1);
+    EXPECT_FALSE(RenderSystem::Instance().LastUiGeometry().empty()) << "a canvas woken late takes its texts";
 }
 
 TEST_F(UiWalk, RaycastsSeeOnlyActiveCanvases) {
