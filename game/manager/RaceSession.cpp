@@ -3,6 +3,7 @@
 #include "game/manager/EndLevel.h"
 #include "game/manager/GameManager.h"
 #include "game/manager/LevelManager.h"
+#include "game/manager/PerfectTrigger.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/UIManager.h"
 
@@ -345,6 +346,11 @@ void RaceSession::DriveTerrainBot() {
         if (coming != nullptr && std::isfinite(coming->bestSeconds)) {
             wanted = static_cast<int>(coming->bestForm);
         }
+    }
+    // Frozen by the first level's tutorial, the racer stands before the stretch ahead: the hand
+    // points at the zone's form.
+    if (engine::Time::TimeScale() == 0.f && _scene.player->CurrentPerfectTrigger != nullptr) {
+        wanted = static_cast<int>(_scene.player->CurrentPerfectTrigger->wantedType);
     }
     const double now = Now();
     if (wanted == current) {
