@@ -98,7 +98,7 @@ float GearAlpha(P p) {
     const float a = std::atan2(d.y, d.x);
     const float tooth = std::clamp(std::cos(8.f * a) * 2.5f, -1.f, 1.f) * 0.5f + 0.5f;
     const float outer = r - (0.33f + 0.12f * tooth);
-    return Coverage(Cut(outer * 0.8f, 0.13f - r));
+    return Coverage(Cut(outer * 0.8f, r - 0.13f));
 }
 
 float SoundOnAlpha(P p) {
