@@ -14,11 +14,13 @@ const char* CommandLineUsage() {
     return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
            "FILE] [--cap SECONDS]\n"
            "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
-           "[--help]\n"
+           "[--notch] [--help]\n"
+           "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
+           "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
            "  --headless     no window and no audio device; runs on a virtual clock\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
-           "                 terrain looks ahead and switches as a quick human would (default),\n"
-           "                 none never switches, random presses random switch buttons\n"
+           "                 terrain looks ahead and switches as a quick human would (the default\n"
+           "                 of --headless), none never switches, random presses random switch buttons\n"
            "  --level N      start at real level N (1 or more) instead of the saved level\n"
            "  --races K      play K races in a row through the end screens (default 1)\n"
            "  --report FILE  write one JSON object per race (JSON Lines): level, winner, player_time,\n"
@@ -32,7 +34,15 @@ const char* CommandLineUsage() {
            "  --publishing FILE  publishing settings (endpoints, keys) instead of content/publishing.json\n"
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
            "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
-           "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n";
+           "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n"
+           "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n";
+}
+
+std::string EffectiveBot(const CommandLine& cl) {
+    if (cl.bot.empty() && cl.headless) {
+        return "terrain";
+    }
+    return cl.bot;
 }
 
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error) {
@@ -108,11 +118,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.publishing = std::string(v);
+        } else if (arg == "--notch") {
+            cl.notch = true;
         } else if (arg == "--offline") {
             cl.offline = true;
         } else if (arg == "--frame-time") {
             if (!value(v) || !ParseNumber(v, cl.frameTime) || !(cl.frameTime > 0.f) || cl.frameTime > 1.f) {
-                error = error.empty() ? "--frame-time needs seconds in (0, 1], got '" + std::string(v) + "'" : error;
+                error = error.empty() ? "--frame-time needs seconds in (0, 1], got '" + std::string(v) + "'"
+                                      : error;
                 return std::nullopt;
             }
         } else if (arg == "--screenshot") {

@@ -10,8 +10,9 @@ struct CommandLine {
     std::optional<unsigned long long> seed;
     std::string dataDir; // empty: the platform's data folder
     bool showHelp = false;
-    // The race bot: "terrain", "none" or "random" (plays through the player's inputs).
-    std::string bot = "terrain";
+    // The race bot: "terrain", "none" or "random" (plays through the player's inputs). Empty: a
+    // person plays in the window with the mouse; a headless run without a bot uses "terrain".
+    std::string bot;
     int level = 0;          // the real level the first race is played at; 0: the saved level
     int races = 1;          // races played in a row through the end screens
     std::string report;     // JSON Lines file, one object per race; empty: none
@@ -20,7 +21,12 @@ struct CommandLine {
     bool offline = false;   // the device reports no network: telemetry keeps its events offline
     std::string screenshot; // PNG of the window written when the run stops; empty: none
     float frameTime = 0.f;  // above 0: each window frame lasts exactly this long (recordings, tests)
+    bool notch = false;     // the screen's top and bottom are covered as on a phone with a notch
 };
+
+// Who plays: the bot named by --bot, or "terrain" for a headless run without one; empty when a
+// person plays in the window.
+std::string EffectiveBot(const CommandLine& cl);
 
 // Parses argv; on error returns nullopt and fills `error`.
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);

@@ -1,16 +1,21 @@
-// racegame: starts the engine and runs the game scenes: the loading scene, then the game scene,
-// with races played by a bot through the player's inputs: in a window on the real clock, or with
-// --headless on the virtual clock.
+// racegame: starts the engine and runs the game scenes: the loading scene, then the game scene.
+// In a window without --bot a person plays with the mouse until the window is closed (or Escape);
+// with --bot the races are played by a bot through the player's inputs: in a window on the real
+// clock, or with --headless on the virtual clock.
 #include "CommandLine.h"
 
 #include "core/PublishingContent.h"
+#include "core/data/SaveManager.h"
+#include "game/manager/CanvasManager.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/RaceSession.h"
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
 #include "engine/object/SceneManager.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/WindowDriver.h"
@@ -37,6 +42,15 @@ void PrintRace(const RaceReport& r) {
         r.race, r.level, r.playerWon ? "player won" : "rival won", r.timedOut ? " (time cap)" : "",
         seconds(r.playerTime).c_str(), seconds(r.rivalTime).c_str(), r.switches, r.perfectSwitches, r.coins,
         static_cast<long long>(r.frames));
+}
+
+// A phone's notch and home bar over the window's top and bottom: the HUD keeps out of them.
+void SimulateNotch() {
+    const auto w = static_cast<float>(engine::Camera::ScreenWidth());
+    const auto h = static_cast<float>(engine::Camera::ScreenHeight());
+    const float top = h * 0.06f;
+    const float bottom = h * 0.03f;
+    CanvasManager::SetDeviceSafeArea(ScreenRect{0.f, bottom, w, h - top - bottom});
 }
 
 } // namespace
@@ -97,12 +111,21 @@ int main(int argc, char** argv) {
     RegisterRaceScenes(options, scene);
     engine::SceneManager::LoadSceneNow(0);
 
-    RaceSessionSettings settings;
-    settings.bot = *ParseBotKind(cl->bot);
-    settings.races = cl->races;
-    settings.botSeed = cl->seed.value_or(0);
-    settings.capSeconds = cl->cap;
-    RaceSession session(scene, settings);
+    // Without a bot a person plays: nothing drives the inputs and the run lasts until the window
+    // closes.
+    const std::string bot = EffectiveBot(*cl);
+    std::unique_ptr<RaceSession> session;
+    if (!bot.empty()) {
+        RaceSessionSettings settings;
+        settings.bot = *ParseBotKind(bot);
+        settings.races = cl->races;
+        settings.botSeed = cl->seed.value_or(0);
+        settings.capSeconds = cl->cap;
+        session = std::make_unique<RaceSession>(scene, settings);
+    } else {
+        std::printf("racegame: you play: press PLAY, click to start, pick forms with the buttons at the "
+                    "bottom; the gear opens the settings; Escape or closing the window quits\n");
+    }
 
     int frames = 0;
     size_t written = 0;
@@ -119,22 +142,31 @@ int main(int argc, char** argv) {
                 return false;
             }
         }
-        session.AfterFrame();
-        for (; written < session.Reports().size(); ++written) {
-            const RaceReport& r = session.Reports()[written];
+        if (cl->notch) {
+            SimulateNotch();
+        }
+        if (session == nullptr) {
+            if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+                return false;
+            }
+            return cl->frames < 0 || frames < cl->frames;
+        }
+        session->AfterFrame();
+        for (; written < session->Reports().size(); ++written) {
+            const RaceReport& r = session->Reports()[written];
             PrintRace(r);
             if (report.is_open()) {
                 report << r.ToJson() << '\n';
                 report.flush();
             }
         }
-        return !session.Done() && (cl->frames < 0 || frames < cl->frames);
+        return !session->Done() && (cl->frames < 0 || frames < cl->frames);
     };
     if (window.IsOpen()) {
         window.Run(afterFrame);
     } else {
         engine::HeadlessDriver driver;
-        while (!session.Done() && (cl->frames < 0 || frames < cl->frames)) {
+        while (!session->Done() && (cl->frames < 0 || frames < cl->frames)) {
             driver.Step();
             if (!afterFrame()) {
                 break;
@@ -145,9 +177,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "racegame: could not write the screenshot %s\n", cl->screenshot.c_str());
         status = 1;
     }
-    if (session.Failed()) {
-        std::fprintf(stderr, "racegame: %s\n", session.Error().c_str());
+    if (session != nullptr && session->Failed()) {
+        std::fprintf(stderr, "racegame: %s\n", session->Error().c_str());
         status = 1;
+    }
+    // What the player changed since the last save (sound, the statistics of a finished race) is
+    // made durable before the world goes.
+    if (scene.core.save != nullptr) {
+        scene.core.save->ForceSave();
     }
     engine::Runtime::Instance().ResetWorld();
     window.Close();

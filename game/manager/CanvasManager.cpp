@@ -344,9 +344,21 @@ void CanvasManager::ClickContinue() {
 void CanvasManager::ClickSound() {
     _isSoundOn = !_isSoundOn;
     RefreshSoundIcon();
-    if (CoreGameManager* core = CoreGameManager::Instance();
-        core != nullptr && core->SaveManager != nullptr) {
-        core->SaveManager->SetVolumeSFX(_isSoundOn ? 1.f : 0.f);
+    CoreGameManager* core = CoreGameManager::Instance();
+    if (core == nullptr) {
+        return;
+    }
+    const float volume = _isSoundOn ? 1.f : 0.f;
+    // The sound manager applies the volume to the mixer and stores it; without one only the
+    // stored value changes.
+    if (core->SoundManager != nullptr) {
+        core->SoundManager->OnChangeVolumeSFX(volume);
+    } else if (core->SaveManager != nullptr) {
+        core->SaveManager->SetVolumeSFX(volume);
+    }
+    // Kept across a quit that comes before the next save of the statistics.
+    if (core->SaveManager != nullptr) {
+        core->SaveManager->ForceSave();
     }
 }
 

@@ -7,36 +7,80 @@
 #include "core/CoreGameManager.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/base/Math.h"
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
+#include "engine/render/UiLayout.h"
 #include "engine/ui/UiElements.h"
+
+#include <algorithm>
+
+namespace {
+
+// The input manager's reading of the playable area, for a finger as well as the mouse (a finger of
+// a bot or a phone does not move the mouse pointer). A button that cannot be pressed there (in a
+// hidden panel) does not hold the touch back.
+bool InPlayableArea(const InputManager& input, const engine::Vector2& at) {
+    for (const engine::RectTransform* rect : input.allUIRect) {
+        if (rect == nullptr || !rect->GetGameObject().ActiveInHierarchy()) {
+            continue;
+        }
+        const auto* button = rect->GetGameObject().GetComponent<engine::Button>();
+        if (button != nullptr && !button->IsInteractableInHierarchy()) {
+            continue;
+        }
+        if (engine::RectTransformUtility::RectangleContainsScreenPoint(*rect, at)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+float Eased(float shown) {
+    return engine::math::SmoothStep(0.f, 1.f, shown);
+}
+
+} // namespace
+
+void HudScreenAnimations::Apply(engine::GameObject& screen, const Screen& state) {
+    const float e = Eased(state.shown);
+    if (auto* group = screen.GetComponent<engine::CanvasGroup>()) {
+        group->alpha = e;
+        group->interactable = !state.hiding;
+        group->blocksRaycasts = !state.hiding;
+    }
+    const float zoom = engine::math::LerpUnclamped(state.hiding ? kHideZoom : kShowZoom, 1.f, e);
+    screen.GetTransform().SetLocalScale({zoom, zoom, 1.f});
+}
 
 void HudScreenAnimations::Play(const char* parameter, engine::GameObject* screen, Screen& state,
                                void (CanvasManager::*onHidden)()) {
     if (screen == nullptr) {
         return;
     }
-    const bool shown = animator->GetBool(parameter);
-    if (shown) {
-        state.hiding = false;
-        if (!screen->ActiveSelf()) {
-            screen->SetActive(true);
+    const float dt = engine::Time::UnscaledDeltaTime();
+    if (animator->GetBool(parameter)) {
+        if (!screen->ActiveSelf() || state.hiding) {
+            if (!screen->ActiveSelf()) {
+                state.shown = 0.f;
+                screen->SetActive(true);
+            }
+            state.hiding = false;
         }
+        state.shown = std::min(1.f, state.shown + dt / kShowDuration);
+        Apply(*screen, state);
         return;
     }
     if (!screen->ActiveSelf()) {
-        state.hiding = false;
+        state = Screen{};
         return;
     }
-    if (!state.hiding) {
-        state.hiding = true;
-        state.hideLeft = kHideDuration;
-        return;
-    }
-    state.hideLeft -= engine::Time::UnscaledDeltaTime();
-    if (state.hideLeft <= 0.f) {
-        state.hiding = false;
+    state.hiding = true;
+    state.shown = std::max(0.f, state.shown - dt / kHideDuration);
+    Apply(*screen, state);
+    if (state.shown <= 0.f) {
+        state = Screen{};
         (canvas->*onHidden)();
     }
 }
@@ -49,8 +93,60 @@ void HudScreenAnimations::LateUpdate() {
          &CanvasManager::AnimEventHidePlay);
     Play(CanvasManager::kShowScreenEnd, canvas->EndObjectSpawned, _end, &CanvasManager::AnimEventHideEnd);
     Play(CanvasManager::kShowTuto, canvas->TutoObjectSpawned, _tuto, &CanvasManager::AnimEventHideTuto);
+
+    const float dt = engine::Time::UnscaledDeltaTime();
     if (header != nullptr) {
-        header->alpha = animator->GetBool(CanvasManager::kShowHeader) ? 1.f : 0.f;
+        const bool shown = animator->GetBool(CanvasManager::kShowHeader);
+        _header.hiding = !shown;
+        _header.shown =
+            std::clamp(_header.shown + (shown ? dt / kShowDuration : -dt / kHideDuration), 0.f, 1.f);
+        const float e = Eased(_header.shown);
+        header->alpha = e;
+        header->interactable = shown;
+        header->blocksRaycasts = shown;
+        header->GetTransform().SetLocalPosition({0.f, (1.f - e) * kHeaderRise, 0.f});
+    }
+    if (engine::GameObject* settings = canvas->SettingsScreen) {
+        if (settings->ActiveSelf()) {
+            _settings.shown = std::min(1.f, _settings.shown + dt / kShowDuration);
+            Apply(*settings, _settings);
+        } else {
+            _settings = Screen{};
+        }
+    }
+}
+
+void HudButtonTint::LateUpdate() {
+    if (button == nullptr) {
+        return;
+    }
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (images[i] != nullptr) {
+            images[i]->color = button->interactable ? colors[i] : disabled[i];
+        }
+    }
+}
+
+void HudButtonRow::LateUpdate() {
+    engine::Transform& row = GetTransform();
+    auto isShownButton = [](engine::Transform& child) {
+        return child.GetGameObject().ActiveSelf() &&
+               child.GetGameObject().GetComponent<engine::Button>() != nullptr;
+    };
+    int shown = 0;
+    for (int i = 0; i < row.ChildCount(); ++i) {
+        shown += isShownButton(row.GetChild(i)) ? 1 : 0;
+    }
+    float x = -0.5f * step * static_cast<float>(shown - 1);
+    for (int i = 0; i < row.ChildCount(); ++i) {
+        engine::Transform& child = row.GetChild(i);
+        if (isShownButton(child)) {
+            const engine::Vector3 p = child.LocalPosition();
+            if (p.x != x) {
+                child.SetLocalPosition({x, p.y, p.z});
+            }
+            x += step;
+        }
     }
 }
 
@@ -61,10 +157,20 @@ void RaceTouchBinding::Update() {
         return;
     }
     bool touched = engine::Input::GetMouseButtonDown(0);
+    engine::Vector2 at = engine::Input::MousePosition();
     for (int i = 0; i < engine::Input::TouchCount() && !touched; ++i) {
-        touched = engine::Input::GetTouch(i).phase == engine::TouchPhase::Began;
+        const engine::Touch touch = engine::Input::GetTouch(i);
+        touched = touch.phase == engine::TouchPhase::Began;
+        at = touch.position;
     }
     if (!touched || !core->IsGameRunning()) {
+        return;
+    }
+    if (canvas != nullptr && canvas->TutoObjectSpawned != nullptr &&
+        canvas->TutoObjectSpawned->ActiveSelf()) {
+        return;
+    }
+    if (core->InputManager != nullptr && !InPlayableArea(*core->InputManager, at)) {
         return;
     }
     game->onPlayerTouch();

@@ -1,46 +1,96 @@
 #pragma once
 // What the HUD's authored animations and event bindings would do in an editor-made scene:
-//  - HudScreenAnimations plays the canvas animator's screen parameters: a screen object appears
-//    when its bool turns true, and once it turns false the screen hides over kHideDuration of real
-//    time and then raises the HUD's end-of-hide event (AnimEventHidePlay, ...); the header's
-//    canvas group follows "ShowHeader".
+//  - HudScreenAnimations plays the canvas animator's screen parameters on real (unscaled) time, so
+//    that screens move while the game is paused or frozen: a screen turns active when its bool
+//    turns true and fades in while it zooms from kShowZoom to its size over kShowDuration; once the
+//    bool turns false it fades out while it shrinks towards kHideZoom over kHideDuration, then
+//    raises the HUD's end-of-hide event (AnimEventHidePlay, AnimEventHideEnd, AnimEventHideTuto).
+//    A screen takes no presses while it hides. The header slides down from above and fades in
+//    with "ShowHeader" (and back up when it turns false); the settings screen fades in whenever
+//    it is opened.
+//  - HudButtonRow centres the shown switch buttons in their row.
+//  - HudButtonTint greys a button's pictures while the button itself is not interactable (the
+//    switch button of the current form).
 //  - RaceTouchBinding is the full-screen touch of a running race: the first touch (or left click)
-//    after a new game calls the race manager's onPlayerTouch and shows the switch-button panel.
+//    in the playable area after a new game calls the race manager's onPlayerTouch and shows the
+//    switch-button panel. A press on a HUD button is not such a touch, nor is one while the
+//    tutorial screen is up.
 
+#include "engine/base/Color.h"
 #include "engine/object/Component.h"
+
+#include <array>
 
 namespace engine {
 class Animator;
+class Button;
 class CanvasGroup;
 class GameObject;
+class Image;
+class Transform;
 } // namespace engine
 
 class CanvasManager;
 
 class HudScreenAnimations : public engine::Component {
 public:
+    static constexpr float kShowDuration = 0.25f;
     static constexpr float kHideDuration = 0.3f;
+    static constexpr float kShowZoom = 1.12f;
+    static constexpr float kHideZoom = 0.9f;
+    static constexpr float kHeaderRise = 320.f; // canvas units above its place when hidden
 
     CanvasManager* canvas = nullptr;
     engine::Animator* animator = nullptr;
-    engine::CanvasGroup* header = nullptr; // optional
+    engine::CanvasGroup* header = nullptr; // optional; its object slides
 
     void LateUpdate() override;
 
+    // How far a screen is shown (0 hidden, 1 shown); for tests and the benchmark.
+    float PlayShown() const { return _play.shown; }
+    float EndShown() const { return _end.shown; }
+    float TutoShown() const { return _tuto.shown; }
+    float HeaderShown() const { return _header.shown; }
+
 private:
     struct Screen {
+        float shown = 0.f;
         bool hiding = false;
-        float hideLeft = 0.f;
     };
     void Play(const char* parameter, engine::GameObject* screen, Screen& state,
               void (CanvasManager::*onHidden)());
+    static void Apply(engine::GameObject& screen, const Screen& state);
 
     Screen _play;
     Screen _end;
     Screen _tuto;
+    Screen _header;
+    Screen _settings;
+};
+
+class HudButtonTint : public engine::Component {
+public:
+    engine::Button* button = nullptr;
+    // The pictures greyed together, with their own colours when the button can be pressed.
+    std::array<engine::Image*, 2> images{};
+    std::array<engine::Color, 2> colors{};
+    std::array<engine::Color, 2> disabled{};
+
+    void LateUpdate() override;
+};
+
+// Lines up the active buttons among its object's children in one centred row, `step` canvas units
+// apart, by their Transforms (a level shows only some of the switch buttons).
+class HudButtonRow : public engine::Component {
+public:
+    float step = 150.f;
+
+    void LateUpdate() override;
 };
 
 class RaceTouchBinding : public engine::Component {
 public:
+    CanvasManager* canvas = nullptr; // optional: its tutorial screen holds the touch back
+
     void Update() override;
 };

@@ -3,7 +3,6 @@
 // [SECTION] Helpers
 // [SECTION] Level objects
 // [SECTION] Racers, cameras and the race manager
-// [SECTION] HUD
 // [SECTION] Scenes
 #include "game/manager/RaceSceneBuilder.h"
 
@@ -14,7 +13,7 @@
 #include "game/manager/Destructables.h"
 #include "game/manager/EndLevel.h"
 #include "game/manager/GameManager.h"
-#include "game/manager/HudBindings.h"
+#include "game/manager/HudBuilder.h"
 #include "game/manager/LevelManager.h"
 #include "game/manager/PerfectTrigger.h"
 #include "game/manager/RaceSceneObjects.h"
@@ -362,181 +361,6 @@ void CheckSharedStart(const LevelContent& content) {
                 ": its start or lanes differ from the first level's; the racers start as there");
         }
     }
-}
-
-// [SECTION] HUD -----------------------------------------------------------------------------------
-
-GameObject& UiObject(Scene& scene, const std::string& name, GameObject& parent, engine::Vector2 position,
-                     engine::Vector2 size) {
-    GameObject& o = Child(scene, name, parent, {position.x, position.y, 0.f});
-    auto& rect = o.AddComponent<engine::RectTransform>();
-    rect.anchoredPosition = position;
-    rect.sizeDelta = size;
-    return o;
-}
-
-engine::Text& UiText(Scene& scene, const std::string& name, GameObject& parent, engine::Vector2 position,
-                     const std::string& text) {
-    auto& t = UiObject(scene, name, parent, position, {300.f, 80.f}).AddComponent<engine::Text>();
-    t.text = text;
-    return t;
-}
-
-engine::Button& UiButton(Scene& scene, const std::string& name, GameObject& parent, engine::Vector2 position,
-                         const std::string& sprite) {
-    GameObject& o = UiObject(scene, name, parent, position, {140.f, 140.f});
-    o.AddComponent<engine::Image>().sprite = {sprite};
-    return o.AddComponent<engine::Button>();
-}
-
-void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelManager& levels) {
-    GameObject& canvasObject = scene.CreateGameObject("Canvas");
-    canvasObject.SetLayer(Layer("UI"));
-    canvasObject.AddComponent<engine::Canvas>();
-    auto& animator = canvasObject.AddComponent<engine::Animator>();
-    for (const char* parameter : {CanvasManager::kShowScreenPlay, CanvasManager::kShowHeader,
-                                  CanvasManager::kShowScreenEnd, CanvasManager::kShowTuto}) {
-        animator.Parameters().AddBool(parameter);
-    }
-    animator.Parameters().AddInteger(CanvasManager::kShowTutoID, -1);
-
-    GameObject& panel = UiObject(scene, "SafeArea", canvasObject, {0.f, 0.f}, {0.f, 0.f});
-    auto& panelRect = *panel.GetComponent<engine::RectTransform>();
-    panelRect.anchorMin = {0.f, 0.f};
-    panelRect.anchorMax = {1.f, 1.f};
-
-    // Header: level bar (child 1 current level, child 3 next level, child 4 score), coins (child 0
-    // the icon, child 1 the text), sound toggle.
-    GameObject& header = UiObject(scene, "Header", panel, {0.f, 860.f}, {1080.f, 200.f});
-    auto& headerGroup = header.AddComponent<engine::CanvasGroup>();
-    GameObject& levelBar = UiObject(scene, "LevelBar", header, {0.f, 0.f}, {600.f, 80.f});
-    UiObject(scene, "LevelBarBG", levelBar, {0.f, 0.f}, {600.f, 80.f}).AddComponent<engine::Image>().sprite =
-        {"RoundedRect"};
-    UiText(scene, "LevelCurrent", levelBar, {-260.f, 0.f}, "1");
-    UiObject(scene, "LevelBarFill", levelBar, {0.f, 0.f}, {400.f, 40.f})
-        .AddComponent<engine::Image>()
-        .sprite = {"Square"};
-    UiText(scene, "LevelNext", levelBar, {260.f, 0.f}, "2");
-    UiText(scene, "Score", levelBar, {0.f, -70.f}, "0");
-    GameObject& coins = UiObject(scene, "Coins", header, {400.f, 0.f}, {200.f, 80.f});
-    UiObject(scene, "CoinIcon", coins, {-60.f, 0.f}, {64.f, 64.f}).AddComponent<engine::Image>().sprite = {
-        "Coin"};
-    UiText(scene, "CoinText", coins, {40.f, 0.f}, "0");
-    GameObject& scoreObject = UiObject(scene, "ScoreObject", header, {-400.f, 0.f}, {200.f, 80.f});
-    scoreObject.AddComponent<engine::Text>().text = "0";
-    engine::Button& sound = UiButton(scene, "SoundButton", header, {-440.f, -120.f}, "Circle");
-
-    // Progress bar with the two cursors.
-    GameObject& bar = UiObject(scene, "ProgressBar", panel, {0.f, 700.f}, {800.f, 40.f});
-    auto& fill = UiObject(scene, "Fill", bar, {0.f, 0.f}, {800.f, 40.f}).AddComponent<engine::Image>();
-    fill.sprite = {"Square"};
-    fill.fillAmount = 0.f;
-    GameObject& start = UiObject(scene, "Start", bar, {-400.f, 0.f}, {1.f, 1.f});
-    GameObject& end = UiObject(scene, "End", bar, {400.f, 0.f}, {1.f, 1.f});
-    GameObject& playerCursor = UiObject(scene, "PlayerCursor", bar, {-400.f, 30.f}, {48.f, 48.f});
-    playerCursor.AddComponent<engine::Image>().sprite = {"Triangle"};
-    GameObject& aiCursor = UiObject(scene, "AiCursor", bar, {-400.f, -30.f}, {48.f, 48.f});
-    aiCursor.AddComponent<engine::Image>().sprite = {"Diamond"};
-
-    // Switch buttons, one per form, bound to the player's switch.
-    GameObject& switches = UiObject(scene, "SwitchButtons", panel, {0.f, -780.f}, {1080.f, 200.f});
-    auto& switchGroup = switches.AddComponent<engine::CanvasGroup>();
-    for (int form = 0; form < kCharacterTypeCount; ++form) {
-        const std::string name = CharacterTypeName(static_cast<CharacterType>(form));
-        engine::Button& button = UiButton(scene, "Switch_" + name, switches,
-                                          {-450.f + 150.f * static_cast<float>(form), 0.f}, "RoundedRect");
-        Controller* player = out.player;
-        button.onClick.Subscribe([player, form] { player->switchToNewCharacterType(form); });
-        button.GetGameObject().SetActive(false);
-        out.switchButtons[static_cast<size_t>(form)] = &button;
-        levels.allSwitchButtons.push_back(&button);
-    }
-
-    // The first level's tutorial panel and hand, and the badges' holder.
-    GameObject& tuto = UiObject(scene, "TutoLevel1", panel, {0.f, -500.f}, {900.f, 200.f});
-    auto& tutoGroup = tuto.AddComponent<engine::CanvasGroup>();
-    tutoGroup.alpha = 0.f;
-    UiText(scene, "TutoText", tuto, {0.f, 0.f}, "Tap to switch!");
-    GameObject& hand = UiObject(scene, "TutoHand", panel, {0.f, -600.f}, {120.f, 120.f});
-    hand.AddComponent<engine::Image>().sprite = {"Arrow"};
-    hand.SetActive(false);
-    GameObject& fxHolder = UiObject(scene, "FxHolder", panel, {0.f, 0.f}, {0.f, 0.f});
-
-    // Screens: start (play), tutorial, end (child 1 failure, child 2 success, continue), settings.
-    GameObject& startScreen = UiObject(scene, "StartScreen", panel, {0.f, 0.f}, {1080.f, 1920.f});
-    engine::Button& play = UiButton(scene, "PlayButton", startScreen, {0.f, -300.f}, "Play");
-    play.onClick.Subscribe([] {
-        if (CoreGameManager* core = CoreGameManager::Instance()) {
-            core->UIManager->OnClickPlay_TitleScreen();
-        }
-    });
-    startScreen.SetActive(false);
-    GameObject& tutoScreen = UiObject(scene, "TutoScreen", panel, {0.f, 0.f}, {1080.f, 1920.f});
-    GameObject& endScreen = UiObject(scene, "EndScreen", panel, {0.f, 0.f}, {1080.f, 1920.f});
-    UiObject(scene, "EndBG", endScreen, {0.f, 0.f}, {1080.f, 1920.f}).AddComponent<engine::Image>().sprite = {
-        "Square"};
-    UiText(scene, "FailPanel", endScreen, {0.f, 200.f}, "Try again");
-    UiText(scene, "SuccessPanel", endScreen, {0.f, 200.f}, "Level complete!");
-    engine::Button& next = UiButton(scene, "ContinueButton", endScreen, {0.f, -300.f}, "Arrow");
-    next.onClick.Subscribe([] {
-        if (CoreGameManager* core = CoreGameManager::Instance()) {
-            core->UIManager->HideDeathScreen();
-        }
-    });
-    endScreen.SetActive(false);
-    GameObject& settings = UiObject(scene, "SettingsScreen", panel, {0.f, 0.f}, {1080.f, 1920.f});
-    GameObject& touchZone = UiObject(scene, "TouchZone", panel, {0.f, 0.f}, {1080.f, 1920.f});
-    touchZone.AddComponent<RaceTouchBinding>();
-
-    GameObject& effectCameraObject = scene.CreateGameObject("EffectCamera");
-    auto& effectCamera = effectCameraObject.AddComponent<engine::Camera>();
-    effectCamera.SetOrthographic(true);
-
-    auto& hud = canvasObject.AddComponent<CanvasManager>();
-    hud.CanvasObject = &canvasObject.GetTransform();
-    hud.LevelBarType = 0;
-    hud.TypeTuto = CanvasManager::TutoType::Disabled;
-    hud.LevelBar = &levelBar;
-    hud.Coins = &coins;
-    hud.SetScoreObject(&scoreObject);
-    hud.SoundIcon = sound.GetGameObject().GetComponent<engine::Image>();
-    hud.SoundOn = {"Circle"};
-    hud.SoundOff = {"Ring"};
-    hud.SettingsScreen = &settings;
-    hud.StartObjectSpawned = &startScreen;
-    hud.TutoObjectSpawned = &tutoScreen;
-    hud.EndObjectSpawned = &endScreen;
-    hud.EffectCamera = &effectCamera;
-    hud._progressFill = &fill;
-    CanvasManager* hudPtr = &hud;
-    sound.onClick.Subscribe([hudPtr] { hudPtr->ClickSound(); });
-    settings.SetActive(false);
-
-    auto& animations = canvasObject.AddComponent<HudScreenAnimations>();
-    animations.canvas = &hud;
-    animations.animator = &animator;
-    animations.header = &headerGroup;
-
-    ui.tutoLevelGroup = &tutoGroup;
-    ui.switchButtonGroup = &switchGroup;
-    ui.fillProgressBar = &fill;
-    ui.playerCursor = &playerCursor.GetTransform();
-    ui.aiCursor = &aiCursor.GetTransform();
-    ui.progressStartPos = &start.GetTransform();
-    ui.progressEndPos = &end.GetTransform();
-    ui.fxHolder = &fxHolder.GetTransform();
-    ui.tutoHand = &hand.GetTransform();
-    ui.perfectImg = [](Scene& s, Transform* parent) -> GameObject& {
-        GameObject& badge = s.CreateGameObject("PerfectBadge", parent);
-        badge.AddComponent<engine::RectTransform>().sizeDelta = {400.f, 160.f};
-        badge.AddComponent<engine::Image>().sprite = {"Star"};
-        return badge;
-    };
-
-    out.hud = &hud;
-    out.playButton = &play;
-    out.continueButton = &next;
-    out.soundButton = &sound;
 }
 
 } // namespace

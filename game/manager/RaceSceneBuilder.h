@@ -8,9 +8,9 @@
 //   - both racers (BuildRacer) at the start of the course, each in its lane;
 //   - the race game manager with its level manager, HUD widgets, camera manager and placeholders;
 //   - the camera with its rig (an in-game camera following the player and the end camera);
-//   - the HUD canvas: header counters, progress bar, switch buttons, tutorial panel and hand, the
-//     start, end and settings screens with their buttons, and the touch binding that starts the
-//     race.
+//   - the HUD canvas (BuildHud, HudBuilder.h): header counters, progress bar, switch buttons,
+//     tutorial panel and hand, the start, tutorial, end and settings screens with their buttons,
+//     and the touch binding that starts the race.
 // Scene 0, the loading scene: the framework's (BuildLoaderScene).
 //
 // Layers and tags follow the movement rules: "Ground", "Wall", "Water", "Destructible" for what the
@@ -42,6 +42,7 @@ class UIManager;
 namespace engine {
 class Button;
 class Camera;
+class Image;
 class GameObject;
 } // namespace engine
 
@@ -64,9 +65,13 @@ struct RaceScene {
     Controller* player = nullptr;
     AiController* rival = nullptr;
     engine::Camera* camera = nullptr;
-    engine::Button* playButton = nullptr;     // on the start screen
-    engine::Button* continueButton = nullptr; // on the end screen
-    engine::Button* soundButton = nullptr;
+    engine::Button* playButton = nullptr;           // on the start screen
+    engine::Button* continueButton = nullptr;       // on the end screen
+    engine::Button* soundButton = nullptr;          // on the settings screen
+    engine::Button* settingsButton = nullptr;       // the header's gear
+    engine::Button* closeSettingsButton = nullptr;  // on the settings screen
+    engine::Button* tutoButton = nullptr;           // closes the tutorial screen
+    engine::Image* tutoPicture = nullptr;           // the tutorial screen's picture
     std::array<engine::Button*, 7> switchButtons{}; // by CharacterType
     std::vector<engine::GameObject*> levelObjects;  // Level0 .. LevelN
 };

@@ -30,6 +30,12 @@
 namespace {
 
 constexpr int64_t kBotFinger = 1;
+
+// Where the bot touches to start a race: the middle of the screen, clear of the HUD's buttons.
+engine::Vector2 ScreenCentre() {
+    return {static_cast<float>(engine::Camera::ScreenWidth()) * 0.5f,
+            static_cast<float>(engine::Camera::ScreenHeight()) * 0.5f};
+}
 // How far beyond the point the racer reaches in one reaction time the terrain bot looks, and how
 // far past a committed stretch (wall, breakable wall, air gap) it keeps that stretch's form.
 constexpr float kLookBeyond = 1.f;
@@ -164,17 +170,24 @@ void RaceSession::AfterFrame() {
         break;
     case Phase::Touch:
         if (_touchDown) {
-            engine::Input::InjectTouchUp(kBotFinger, 540.f, 960.f);
+            engine::Input::InjectTouchUp(kBotFinger, ScreenCentre().x, ScreenCentre().y);
             _touchDown = false;
         }
         if (_scene.game->hasTouchScreen) {
             StartRace();
             next(Phase::Racing);
+        } else if (_scene.tutoButton != nullptr && _scene.tutoButton->IsInteractableInHierarchy()) {
+            // The first level's tutorial screen: read, then closed with its button.
+            if (_actAt < 0.0) {
+                _actAt = now + _settings.reactionSeconds;
+            } else if (now >= _actAt && Press(_scene.tutoButton)) {
+                _actAt = -1.0;
+            }
         } else if (core->IsGameRunning()) {
             if (_actAt < 0.0) {
                 _actAt = now + _settings.reactionSeconds;
             } else if (now >= _actAt) {
-                engine::Input::InjectTouchDown(kBotFinger, 540.f, 960.f);
+                engine::Input::InjectTouchDown(kBotFinger, ScreenCentre().x, ScreenCentre().y);
                 _touchDown = true;
                 _actAt = now + _settings.reactionSeconds;
             }

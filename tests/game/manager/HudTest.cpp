@@ -4,6 +4,9 @@
 
 #include "core/data/SaveManager.h"
 #include "core/geometry/CurveManager.h"
+#include "core/things/SoundManager.h"
+
+#include "engine/audio/AudioMixer.h"
 
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenManager.h"
@@ -21,7 +24,7 @@ protected:
         return *race.hud->LevelBar->GetTransform()
                     .GetChild(child)
                     .GetGameObject()
-                    .GetComponent<engine::Text>();
+                    .GetComponentInChildren<engine::Text>(true);
     }
     engine::Text& ScoreText() { return *race.hud->ScoreObject()->GetComponent<engine::Text>(); }
     engine::Text& CoinText() {
@@ -148,12 +151,23 @@ TEST_F(HudTest, SoundToggleFollowsTheSavedVolume) {
     StartGame();
     EXPECT_FALSE(race.hud->IsSoundOn());
     EXPECT_EQ(race.hud->SoundIcon->sprite, race.hud->SoundOff);
+    EXPECT_FALSE(race.soundButton->Click()); // on the settings screen, which is closed
+    race.hud->ShowSettings();
+    StepFrames(1);
     ASSERT_TRUE(race.soundButton->Click());
     EXPECT_TRUE(race.hud->IsSoundOn());
     EXPECT_EQ(race.hud->SoundIcon->sprite, race.hud->SoundOn);
     EXPECT_FLOAT_EQ(Core().SaveManager->VolumeSFX(), 1.f);
+    // The sound manager was told: the mixer's effects volume follows the toggle.
+    ASSERT_NE(Core().SoundManager->mixerMaster, nullptr);
+    float onDb = 0.f, offDb = 0.f;
+    ASSERT_TRUE(Core().SoundManager->mixerMaster->GetFloat(SoundManager::kVolumeParameter, onDb));
     ASSERT_TRUE(race.soundButton->Click());
     EXPECT_FLOAT_EQ(Core().SaveManager->VolumeSFX(), 0.f);
+    ASSERT_TRUE(Core().SoundManager->mixerMaster->GetFloat(SoundManager::kVolumeParameter, offDb));
+    EXPECT_LT(offDb, onDb - 20.f);
+    ASSERT_TRUE(race.closeSettingsButton->Click());
+    EXPECT_FALSE(race.hud->SettingsScreen->ActiveSelf());
 }
 
 TEST_F(HudTest, SafeAreaChangeIsAppliedWithinAFrameAndLoggedOnce) {

@@ -1,0 +1,375 @@
+// The game's screens in a real window (under Xvfb), played as a person would, with pointer events at
+// the centres of the buttons' screen rectangles: the start screen, play, the touch that starts the
+// race, the switch buttons (the current form greyed), the end screen's panels, continue to the next
+// level, the first level's tutorial screen, the settings screen that pauses the game and whose
+// sound toggle changes the stored effects volume, and the safe area of a phone with a notch. Each
+// screen is photographed and the picture checked where the buttons and panels must be.
+#include "game/manager/RaceFixture.h"
+
+#include "game/manager/HudBindings.h"
+#include "game/manager/HudBuilder.h"
+
+#include "core/data/SaveManager.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Texture.h"
+#include "engine/render/UiLayout.h"
+#include "engine/runtime/WindowDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace racetest {
+namespace {
+
+using engine::Color;
+using engine::Vector2;
+
+bool HasDisplay() {
+    const char* d = std::getenv("DISPLAY");
+    return d != nullptr && *d != '\0';
+}
+
+class ScreensTest : public RaceFixture {
+protected:
+    void SetUp() override {
+        if (!HasDisplay()) {
+            GTEST_SKIP() << "no DISPLAY: the screens' tests run under xvfb-run";
+        }
+        RaceFixture::SetUp();
+        engine::WindowOptions windowOptions;
+        windowOptions.openAudio = false;
+        windowOptions.vsync = false;
+        windowOptions.fixedFrameTime = 1.f / 60.f;
+        ASSERT_TRUE(window.Open(windowOptions));
+    }
+    void TearDown() override {
+        if (!HasDisplay()) {
+            return;
+        }
+        engine::Runtime::Instance().ResetWorld();
+        window.Close();
+        RaceFixture::TearDown();
+        engine::Platform::Uninstall();
+        engine::Camera::SetScreenSize(1080, 1920);
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(window.Frame());
+        }
+    }
+    bool FramesUntil(const std::function<bool()>& done, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (done()) {
+                return true;
+            }
+            if (!window.Frame()) {
+                return false;
+            }
+        }
+        return done();
+    }
+
+    // The game scene built and started in the window; the first race waits on its start screen,
+    // shown whole.
+    void Launch(int level) {
+        options.startAtLevel = level;
+        options.seed = 5;
+        engine::SceneManager::Register(
+            1, {"Game", {[this](engine::Scene& s) { BuildGameScene(s, options, race); }}});
+        engine::SceneManager::LoadSceneNow(1, engine::LoadSceneMode::Additive);
+        ASSERT_TRUE(race.contentComplete);
+        ASSERT_TRUE(FramesUntil([] { return CoreGameManager::Instance()->HasGameLoaded(); }, 600));
+        ASSERT_TRUE(FramesUntil([this] { return Animations().PlayShown() >= 1.f; }, 120));
+    }
+
+    HudScreenAnimations& Animations() {
+        return *race.hud->CanvasObject->GetGameObject().GetComponent<HudScreenAnimations>();
+    }
+
+    static Vector2 CentreOf(const engine::GameObject& o) {
+        return engine::RectTransformUtility::ScreenRect(*o.GetComponent<engine::RectTransform>()).Center();
+    }
+    // A point of an element: `offset` in canvas units from its centre.
+    Vector2 PointOf(const engine::GameObject& o, Vector2 offset) const {
+        const float scale = engine::RectTransformUtility::CanvasScale(
+            *race.hud->CanvasObject->GetGameObject().GetComponent<engine::Canvas>());
+        return CentreOf(o) + offset * scale;
+    }
+
+    // The pointer goes down and up at a screen point, a frame apart.
+    void ClickAt(Vector2 p) {
+        engine::Input::InjectPointerMove(p.x, p.y);
+        engine::Input::InjectPointerDown(p.x, p.y);
+        Frames(1);
+        engine::Input::InjectPointerUp(p.x, p.y);
+        Frames(1);
+    }
+    void ClickOn(const engine::Button& button) { ClickAt(CentreOf(button.GetGameObject())); }
+
+    // A picture of the window now, kept in the test's temporary folder.
+    std::shared_ptr<engine::Texture> Shot(const std::string& name) {
+        const std::string path = ::testing::TempDir() + "screens_" + name + ".png";
+        if (!engine::RenderSystem::Instance().Screenshot(path)) {
+            return nullptr;
+        }
+        std::printf("screenshot: %s\n", path.c_str());
+        return engine::Texture::Load(path);
+    }
+    static Color At(const engine::Texture& shot, Vector2 p) {
+        return shot.GetPixel(static_cast<int>(p.x), shot.Height() - 1 - static_cast<int>(p.y));
+    }
+
+    engine::Button& SwitchButton(CharacterType form) const {
+        return *race.switchButtons[static_cast<size_t>(form)];
+    }
+
+    engine::WindowDriver window;
+};
+
+// Colour tests loose enough for blending over the scene and the font's edges.
+bool Greenish(const Color& c) {
+    return c.g > c.r + 0.3f && c.g > c.b + 0.2f;
+}
+bool Bluish(const Color& c) {
+    return c.b > c.r + 0.35f && c.b > c.g + 0.1f;
+}
+bool Grey(const Color& c) {
+    return std::abs(c.r - c.g) < 0.08f && std::abs(c.g - c.b) < 0.12f && c.r > 0.25f && c.r < 0.65f;
+}
+bool DarkBlue(const Color& c) {
+    return c.b > c.r + 0.1f && c.r < 0.3f && c.g < 0.35f;
+}
+bool CloseTo(const Color& c, const Color& want, float tolerance) {
+    return std::abs(c.r - want.r) < tolerance && std::abs(c.g - want.g) < tolerance &&
+           std::abs(c.b - want.b) < tolerance;
+}
+std::string Describe(const Color& c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
+    Launch(2);
+    // The start screen: the title on its band and the green play button.
+    auto start = Shot("start");
+    ASSERT_NE(start, nullptr);
+    const engine::GameObject& play = race.playButton->GetGameObject();
+    const Color playTile = At(*start, PointOf(play, {0.f, 70.f}));
+    EXPECT_TRUE(Greenish(playTile)) << Describe(playTile);
+    const engine::GameObject& band = race.hud->StartObjectSpawned->GetTransform().GetChild(0).GetGameObject();
+    EXPECT_TRUE(DarkBlue(At(*start, PointOf(band, {-420.f, -140.f})))) << "the title's band";
+    EXPECT_FALSE(Core().IsGameRunning());
+
+    // Play: the start screen goes after its animation, the header comes down.
+    ClickOn(*race.playButton);
+    ASSERT_TRUE(FramesUntil([this] { return !race.hud->StartObjectSpawned->ActiveSelf(); }, 60));
+    ASSERT_TRUE(FramesUntil([this] { return Animations().HeaderShown() >= 1.f; }, 60));
+    EXPECT_FALSE(Game().hasTouchScreen);
+    EXPECT_EQ(race.ui->switchButtonGroup->alpha, 0.f);
+
+    // A click on the gear opens the settings and is not the touch that starts the race; closing
+    // them neither; a click in the middle is.
+    ClickOn(*race.settingsButton);
+    EXPECT_TRUE(race.hud->SettingsScreen->ActiveSelf());
+    ClickOn(*race.closeSettingsButton);
+    EXPECT_FALSE(race.hud->SettingsScreen->ActiveSelf());
+    EXPECT_FALSE(Game().hasTouchScreen);
+    ClickAt({static_cast<float>(window.DrawableWidth()) * 0.5f,
+             static_cast<float>(window.DrawableHeight()) * 0.5f});
+    ASSERT_TRUE(Game().hasTouchScreen);
+    EXPECT_EQ(race.ui->switchButtonGroup->alpha, 1.f);
+    Frames(20);
+
+    // The level's forms show; the racer's form is greyed and cannot be pressed.
+    const CharacterType current = race.player->currentCharacterType;
+    engine::Button* other = nullptr;
+    for (engine::Button* b : race.switchButtons) {
+        if (b != nullptr && b->GetGameObject().ActiveSelf() && b != &SwitchButton(current)) {
+            other = b;
+        }
+    }
+    ASSERT_NE(other, nullptr) << "level 2 offers a second form";
+    auto racing = Shot("race");
+    ASSERT_NE(racing, nullptr);
+    const Color greyed = At(*racing, PointOf(SwitchButton(current).GetGameObject(), {-50.f, 0.f}));
+    EXPECT_TRUE(Grey(greyed)) << Describe(greyed);
+    const Color live = At(*racing, PointOf(other->GetGameObject(), {-50.f, 0.f}));
+    EXPECT_FALSE(Grey(live)) << Describe(live);
+    const Color header = At(*racing, PointOf(*race.hud->HeaderBG, {-200.f, 80.f}));
+    EXPECT_TRUE(DarkBlue(header)) << Describe(header);
+
+    // Pressing the other form switches to it; its button is the greyed one now.
+    int otherForm = -1;
+    for (size_t i = 0; i < race.switchButtons.size(); ++i) {
+        otherForm = race.switchButtons[i] == other ? static_cast<int>(i) : otherForm;
+    }
+    ClickOn(*other);
+    Frames(2);
+    EXPECT_EQ(static_cast<int>(race.player->currentCharacterType), otherForm);
+    EXPECT_FALSE(other->interactable);
+    EXPECT_TRUE(SwitchButton(current).interactable);
+    auto switched = Shot("switched");
+    ASSERT_NE(switched, nullptr);
+    const Color pressed = At(*switched, PointOf(other->GetGameObject(), {-50.f, 0.f}));
+    EXPECT_TRUE(Grey(pressed)) << Describe(pressed);
+    EXPECT_FALSE(Grey(At(*switched, PointOf(SwitchButton(current).GetGameObject(), {-50.f, 0.f}))));
+
+    // The finish: the end screen with the success panel and the continue button over a dimmed
+    // race (not a white picture).
+    Place(*race.player, FinishX() - 2.f);
+    ASSERT_TRUE(FramesUntil([this] { return IsEndScreenShown(); }, 600));
+    ASSERT_TRUE(FramesUntil([this] { return Animations().EndShown() >= 1.f; }, 60));
+    engine::Transform& end = race.hud->EndObjectSpawned->GetTransform();
+    EXPECT_FALSE(end.GetChild(1).GetGameObject().ActiveSelf());
+    EXPECT_TRUE(end.GetChild(2).GetGameObject().ActiveSelf());
+    auto won = Shot("end_success");
+    ASSERT_NE(won, nullptr);
+    const Color card = At(*won, PointOf(end.GetChild(2).GetGameObject(), {-380.f, 0.f}));
+    EXPECT_TRUE(DarkBlue(card)) << Describe(card);
+    const Color next = At(*won, PointOf(race.continueButton->GetGameObject(), {0.f, 70.f}));
+    EXPECT_TRUE(Bluish(next)) << Describe(next);
+    const Color corner = At(*won, {4.f, 4.f});
+    EXPECT_LT(corner.r + corner.g + corner.b, 2.4f) << "the race behind is dimmed: " << Describe(corner);
+
+    ClickOn(*race.continueButton);
+    ASSERT_TRUE(FramesUntil([this] { return !race.hud->EndObjectSpawned->ActiveSelf(); }, 60));
+    ASSERT_TRUE(FramesUntil([this] { return Animations().PlayShown() >= 1.f; }, 60));
+    EXPECT_EQ(RealLevel(), 3);
+    EXPECT_TRUE(FrameworkUI().IsShowingStartScreen());
+}
+
+TEST_F(ScreensTest, ALostRaceShowsTheFailurePanelAndReplaysTheLevel) {
+    Launch(2);
+    ClickOn(*race.playButton);
+    Frames(30);
+    ClickAt({static_cast<float>(window.DrawableWidth()) * 0.5f,
+             static_cast<float>(window.DrawableHeight()) * 0.5f});
+    ASSERT_TRUE(Game().hasTouchScreen);
+    Place(*race.rival, FinishX() - 1.f);
+    ASSERT_TRUE(FramesUntil([this] { return Finish().RivalHasReachEnd(); }, 60));
+    Place(*race.player, FinishX() - 2.f); // the race ends when the player arrives too
+    ASSERT_TRUE(FramesUntil([this] { return IsEndScreenShown(); }, 600));
+    ASSERT_TRUE(FramesUntil([this] { return Animations().EndShown() >= 1.f; }, 60));
+    engine::Transform& end = race.hud->EndObjectSpawned->GetTransform();
+    EXPECT_TRUE(end.GetChild(1).GetGameObject().ActiveSelf());
+    EXPECT_FALSE(end.GetChild(2).GetGameObject().ActiveSelf());
+    auto lost = Shot("end_failure");
+    ASSERT_NE(lost, nullptr);
+    // The failure panel's icon, in its red.
+    const engine::GameObject& icon = end.GetChild(1).GetChild(1).GetGameObject();
+    const Color red = At(*lost, CentreOf(icon));
+    EXPECT_TRUE(CloseTo(red, HudColors::kFailure, 0.2f)) << Describe(red);
+
+    ClickOn(*race.continueButton);
+    ASSERT_TRUE(FramesUntil([this] { return FrameworkUI().IsShowingStartScreen(); }, 60));
+    EXPECT_EQ(RealLevel(), 2);
+}
+
+TEST_F(ScreensTest, SettingsPauseTheGameAndTheSoundToggleChangesTheStoredVolume) {
+    Launch(2);
+    ClickOn(*race.playButton);
+    Frames(30);
+    ClickAt({static_cast<float>(window.DrawableWidth()) * 0.5f,
+             static_cast<float>(window.DrawableHeight()) * 0.5f});
+    ASSERT_TRUE(Game().hasTouchScreen);
+    Frames(10);
+
+    ClickOn(*race.settingsButton);
+    ASSERT_TRUE(race.hud->SettingsScreen->ActiveSelf());
+    EXPECT_TRUE(Core().IsPaused());
+    EXPECT_FALSE(Core().IsGameRunning());
+    const float x = race.player->GetTransform().Position().x;
+    Frames(30); // the screen fades in on real time while the race stands still
+    EXPECT_FLOAT_EQ(race.player->GetTransform().Position().x, x);
+    auto settings = Shot("settings");
+    ASSERT_NE(settings, nullptr);
+    const engine::GameObject& windowCard = race.hud->SettingsWindow->GetGameObject();
+    const Color card = At(*settings, PointOf(windowCard, {-330.f, 0.f}));
+    EXPECT_TRUE(DarkBlue(card)) << Describe(card);
+    const Color sound = At(*settings, PointOf(race.soundButton->GetGameObject(), {-80.f, 0.f}));
+    EXPECT_TRUE(Bluish(sound)) << Describe(sound);
+    const Color close = At(*settings, PointOf(race.closeSettingsButton->GetGameObject(), {0.f, 55.f}));
+    EXPECT_GT(close.r, close.g + 0.4f) << Describe(close);
+
+    // The toggle: off, then on again; the store has each value at once.
+    ASSERT_TRUE(race.hud->IsSoundOn());
+    ClickOn(*race.soundButton);
+    EXPECT_FALSE(race.hud->IsSoundOn());
+    EXPECT_EQ(race.hud->SoundIcon->sprite, race.hud->SoundOff);
+    EXPECT_FLOAT_EQ(engine::KeyValueStore::Main().GetFloat(SaveManager::keySaveVolumeSFX, -1.f), 0.f);
+    ClickOn(*race.soundButton);
+    EXPECT_TRUE(race.hud->IsSoundOn());
+    EXPECT_FLOAT_EQ(engine::KeyValueStore::Main().GetFloat(SaveManager::keySaveVolumeSFX, -1.f), 1.f);
+    ClickOn(*race.soundButton);
+
+    ClickOn(*race.closeSettingsButton);
+    EXPECT_FALSE(race.hud->SettingsScreen->ActiveSelf());
+    EXPECT_FALSE(Core().IsPaused());
+    Frames(10);
+    EXPECT_GT(race.player->GetTransform().Position().x, x);
+    EXPECT_FLOAT_EQ(engine::KeyValueStore::Main().GetFloat(SaveManager::keySaveVolumeSFX, -1.f), 0.f);
+}
+
+TEST_F(ScreensTest, TheFirstLevelShowsItsTutorialScreenUntilItsButtonIsPressed) {
+    Launch(1);
+    ClickOn(*race.playButton);
+    ASSERT_TRUE(FramesUntil([this] { return Animations().TutoShown() >= 1.f; }, 60));
+    EXPECT_EQ(race.hud->CanvasObject->GetGameObject().GetComponent<engine::Animator>()->GetInteger(
+                  CanvasManager::kShowTutoID),
+              static_cast<int>(CanvasManager::TutoType::Tap));
+    auto tuto = Shot("tutorial");
+    ASSERT_NE(tuto, nullptr);
+    const Color ok = At(*tuto, PointOf(race.tutoButton->GetGameObject(), {0.f, 55.f}));
+    EXPECT_TRUE(Greenish(ok)) << Describe(ok);
+
+    // The screen holds the race back: a touch in the middle does not start it.
+    const Vector2 middle{static_cast<float>(window.DrawableWidth()) * 0.5f,
+                         static_cast<float>(window.DrawableHeight()) * 0.5f};
+    ClickAt(middle + Vector2(0.f, 300.f));
+    EXPECT_FALSE(Game().hasTouchScreen);
+
+    ClickOn(*race.tutoButton);
+    ASSERT_TRUE(FramesUntil([this] { return !race.hud->TutoObjectSpawned->ActiveSelf(); }, 60));
+    ClickAt(middle);
+    EXPECT_TRUE(Game().hasTouchScreen);
+}
+
+TEST_F(ScreensTest, ANotchedScreenKeepsTheHeaderAndButtonsInItsSafeArea) {
+    Launch(2);
+    const auto w = static_cast<float>(window.DrawableWidth());
+    const auto h = static_cast<float>(window.DrawableHeight());
+    const float top = 0.06f * h, bottom = 0.03f * h;
+    CanvasManager::SetDeviceSafeArea(ScreenRect{0.f, bottom, w, h - top - bottom});
+    ClickOn(*race.playButton);
+    ASSERT_TRUE(FramesUntil([this] { return Animations().HeaderShown() >= 1.f; }, 60));
+    EXPECT_EQ(race.hud->LastSafeArea, (ScreenRect{0.f, bottom, w, h - top - bottom}));
+
+    const engine::Rect header =
+        engine::RectTransformUtility::ScreenRect(*race.hud->HeaderBG->GetComponent<engine::RectTransform>());
+    EXPECT_LE(header.y + header.height, h - top + 0.5f);
+    EXPECT_GT(header.y + header.height, h - top - 0.05f * h) << "the header stays at the top";
+    ClickAt({w * 0.5f, h * 0.5f});
+    ASSERT_TRUE(Game().hasTouchScreen);
+    Frames(2);
+    for (const engine::Button* b : race.switchButtons) {
+        if (b != nullptr && b->GetGameObject().ActiveInHierarchy()) {
+            const engine::Rect r = engine::RectTransformUtility::ScreenRect(
+                *b->GetGameObject().GetComponent<engine::RectTransform>());
+            EXPECT_GE(r.y, bottom - 0.5f);
+        }
+    }
+    auto notched = Shot("notch");
+    ASSERT_NE(notched, nullptr);
+    // Under the notch the sky shows, just below it the header's panel.
+    const Color sky = At(*notched, {w * 0.3f, h - top * 0.5f});
+    EXPECT_FALSE(DarkBlue(sky)) << Describe(sky);
+    const Color panel = At(*notched, {w * 0.3f, h - top - 0.03f * h});
+    EXPECT_TRUE(DarkBlue(panel)) << Describe(panel);
+}
+
+} // namespace
+} // namespace racetest
