@@ -35,16 +35,40 @@ uint64_t Transform::Version() const {
     return v;
 }
 
-Matrix4 Transform::LocalToWorldMatrix() const {
-    Matrix4 local = glm::translate(Matrix4(1.f), _localPosition) * glm::mat4_cast(_localRotation) *
-                    glm::scale(Matrix4(1.f), _localScale);
-    return _parent != nullptr ? _parent->LocalToWorldMatrix() * local : local;
+const Transform::WorldPose& Transform::World() const {
+    const uint64_t version = Version();
+    if (_world.at == version && version != 0) {
+        return _world;
+    }
+    const Matrix4 local = glm::translate(Matrix4(1.f), _localPosition) * glm::mat4_cast(_localRotation) *
+                          glm::scale(Matrix4(1.f), _localScale);
+    if (_parent != nullptr) {
+        const WorldPose& parent = _parent->World();
+        _world.matrix = parent.matrix * local;
+        _world.rotation = parent.rotation * _localRotation;
+    } else {
+        _world.matrix = local;
+        _world.rotation = _localRotation;
+    }
+    _world.at = version;
+    return _world;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4 Transform::LocalToWorldMatrix() const {
+    return World().matrix;
+}
+
+Matrix4 Transform::WorldToLocalMatrix() const {
+    const WorldPose& world = World();
+    if (_world.inverseAt != world.at) {
+        _world.inverse = glm::inverse(world.matrix);
+        _world.inverseAt = world.at;
+    }
+    return _world.inverse;
+}
 
 Vector3 Transform::TransformPoint(const Vector3& local) const {
-    return Vector3(LocalToWorldMatrix() * Vector4(local, 1.f));
+    return Vector3(World().matrix * Vector4(local, 1.f));
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& world) const {
@@ -56,7 +80,7 @@ Vector3 Transform::Position() const {
 }
 
 Quaternion Transform::Rotation() const {
-    return _parent != nullptr ? _parent->Rotation() * _localRotation : _localRotation;
+    return _parent != nullptr ? World().rotation : _localRotation;
 }
 
 Vector3 Transform::LossyScale() const {

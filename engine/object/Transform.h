@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of a game object relative to its parent, and the hierarchy.
-// World values are composed from the parent chain on demand.
+// World values are composed from the parent chain when first asked for after a change of this
+// transform or of an ancestor, and kept until the next change.
 
 #include "engine/base/Math.h"
 
@@ -48,9 +49,7 @@ public:
     Vector3 TransformPoint(const Vector3& local) const;
     Vector3 InverseTransformPoint(const Vector3& world) const;
     Vector3 TransformDirection(const Vector3& local) const { return Rotation() * local; }
-    Vector3 InverseTransformDirection(const Vector3& world) const {
-        return glm::inverse(Rotation()) * world;
-    }
+    Vector3 InverseTransformDirection(const Vector3& world) const { return glm::inverse(Rotation()) * world; }
 
     Transform* Parent() const { return _parent; }
     Transform& Root();
@@ -80,6 +79,18 @@ private:
     Quaternion _localRotation{1.f, 0.f, 0.f, 0.f};
     Vector3 _localScale{1.f};
     uint64_t _version = 0;
+
+    // The world pose as of the chain's version `_worldAt` (0: never composed). Versions are stamps
+    // of one global counter, so any later change in the chain gives a larger version.
+    struct WorldPose {
+        uint64_t at = 0;
+        uint64_t inverseAt = 0;
+        Matrix4 matrix{1.f};
+        Matrix4 inverse{1.f};
+        Quaternion rotation{1.f, 0.f, 0.f, 0.f};
+    };
+    const WorldPose& World() const;
+    mutable WorldPose _world;
 };
 
 } // namespace engine

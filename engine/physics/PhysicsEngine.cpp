@@ -765,14 +765,38 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     NoteMoved(nullptr, &b);
 }
 
-void PhysicsEngine::PrepareQuery() {
+namespace {
+
+unsigned LayerBit(const ColliderProxy& p) {
+    return 1u << static_cast<unsigned>(p.collider->GetGameObject().Layer());
+}
+
+} // namespace
+
+// A query sees only the colliders on its layers: movers without one are left for the next query
+// that can see them or for the step, which brings everything up to date. (A racer that moves
+// between its ground rays would otherwise re-place its body, its triggers and its hair clasps
+// for every ray.)
+void PhysicsEngine::PrepareQuery(int layerMask) {
     Flush();
+    const unsigned mask = static_cast<unsigned>(layerMask);
     for (size_t i = 0; i < _moverBodies.size(); ++i) {
-        SyncBody(*_moverBodies[i]);
+        BodyProxy& b = *_moverBodies[i];
+        unsigned layers = 0;
+        for (const ColliderProxy* p : b.solids) {
+            layers |= LayerBit(*p);
+        }
+        for (const ColliderProxy* p : b.triggers) {
+            layers |= LayerBit(*p);
+        }
+        if ((layers & mask) != 0) {
+            SyncBody(b);
+        }
     }
     for (size_t i = 0; i < _moverColliders.size(); ++i) {
-        if (_moverColliders[i]->body == nullptr) {
-            SyncCollider(*_moverColliders[i], false);
+        ColliderProxy& p = *_moverColliders[i];
+        if (p.body == nullptr && (LayerBit(p) & mask) != 0) {
+            SyncCollider(p, false);
         }
     }
 }
@@ -1512,7 +1536,7 @@ bool PhysicsEngine::Raycast(const Vector3& origin, const Vector3& direction, flo
     if (!ValidRay(origin, direction, maxDistance, dir)) {
         return false;
     }
-    PrepareQuery();
+    PrepareQuery(layerMask);
     const btVector3 from = ToBt(origin);
     const btScalar reach = std::min(btScalar(maxDistance), kRayReach);
     const bool withTriggers = HitsTriggers(triggers);
@@ -1573,7 +1597,7 @@ int PhysicsEngine::RaycastAll(const Vector3& origin, const Vector3& direction, f
     if (!ValidRay(origin, direction, maxDistance, dir)) {
         return 0;
     }
-    PrepareQuery();
+    PrepareQuery(layerMask);
     const btVector3 from = ToBt(origin);
     const btScalar reach = std::min(btScalar(maxDistance), kRayReach);
     const bool withTriggers = HitsTriggers(triggers);
@@ -1622,7 +1646,7 @@ int PhysicsEngine::OverlapSphere(const Vector3& center, float radius, int layerM
         !std::isfinite(center.z)) {
         return 0;
     }
-    PrepareQuery();
+    PrepareQuery(layerMask);
     if (!_bt) {
         return 0;
     }

@@ -139,8 +139,9 @@ public:
     void JointChanged(ConfigurableJoint& j);
     // Enters what is waiting and rebuilds changed shapes.
     void Flush();
-    // Flush, and everything that moved lately brought to its transform: what a query needs.
-    void PrepareQuery();
+    // Flush, and everything on layerMask's layers that moved lately brought to its transform:
+    // what a query needs.
+    void PrepareQuery(int layerMask = ~0);
     // A body and its attached colliders brought to its transform now.
     void SyncBody(BodyProxy& b);
 

@@ -1,5 +1,6 @@
 #include "engine/object/Scene.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 using namespace engine;
@@ -46,4 +47,76 @@ TEST(Transform, ReparentKeepsWorldPoseAndRefusesCycles) {
 
     b.SetParent(&a); // b would become its own grandparent
     EXPECT_EQ(b.Parent(), nullptr);
+}
+
+namespace {
+
+// The world matrix composed from the local values up the chain, without the transform's help.
+Matrix4 Composed(const Transform& t) {
+    Matrix4 m(1.f);
+    for (const Transform* at = &t; at != nullptr; at = at->Parent()) {
+        const Matrix4 local = glm::translate(Matrix4(1.f), at->LocalPosition()) *
+                              glm::mat4_cast(at->LocalRotation()) *
+                              glm::scale(Matrix4(1.f), at->LocalScale());
+        m = local * m;
+    }
+    return m;
+}
+
+struct ChainChange {
+    const char* name;
+    void (*change)(Transform& root, Transform& middle, Transform& leaf, Transform& other);
+};
+
+} // namespace
+
+// World poses are kept between reads; every kind of change anywhere up the chain must show in
+// the next read of the leaf.
+TEST(Transform, AWorldPoseReadBeforeAChangeUpTheChainIsNeverStale) {
+    const ChainChange changes[] = {
+        {"root moved",
+         [](Transform& r, Transform&, Transform&, Transform&) {
+             r.Translate({3.f, 0.f, 1.f});
+         }},
+        {"root turned", [](Transform& r, Transform&, Transform&,
+                           Transform&) { r.SetLocalRotation(math::Euler(0.f, 30.f, 0.f)); }},
+        {"middle scaled",
+         [](Transform&, Transform& m, Transform&, Transform&) {
+             m.SetLocalScale({1.f, 2.f, 0.5f});
+         }},
+        {"leaf moved in world",
+         [](Transform&, Transform&, Transform& l, Transform&) {
+             l.SetPosition({-4.f, 1.f, 2.f});
+         }},
+        {"leaf re-parented, local pose kept",
+         [](Transform&, Transform&, Transform& l, Transform& o) { l.SetParent(&o, false); }},
+        {"new parent turned", [](Transform&, Transform&, Transform&,
+                                 Transform& o) { o.SetLocalRotation(math::Euler(90.f, 0.f, 0.f)); }},
+        {"leaf back under the middle, world pose kept",
+         [](Transform&, Transform& m, Transform& l, Transform&) { l.SetParent(&m, true); }},
+        {"middle turned", [](Transform&, Transform& m, Transform&,
+                             Transform&) { m.SetLocalRotation(math::Euler(10.f, 0.f, 45.f)); }},
+    };
+    Scene s("S", 0);
+    Transform& root = s.CreateGameObject("root").GetTransform();
+    Transform& middle = s.CreateGameObject("middle", &root).GetTransform();
+    Transform& leaf = s.CreateGameObject("leaf", &middle).GetTransform();
+    Transform& other = s.CreateGameObject("other").GetTransform();
+    root.SetLocalPosition({1.f, 0.f, 0.f});
+    middle.SetLocalPosition({0.f, 2.f, 0.f});
+    leaf.SetLocalPosition({0.f, 0.f, 3.f});
+    other.SetLocalPosition({0.f, -5.f, 0.f});
+    for (const ChainChange& c : changes) {
+        SCOPED_TRACE(c.name);
+        (void)leaf.Position(); // read, so that a kept pose exists before the change
+        (void)leaf.Rotation();
+        (void)leaf.InverseTransformPoint(Vector3(0.f));
+        c.change(root, middle, leaf, other);
+        const Matrix4 expected = Composed(leaf);
+        ExpectNear(leaf.Position(), Vector3(expected[3]));
+        ExpectNear(leaf.TransformPoint({1.f, 1.f, 1.f}), Vector3(expected * Vector4(1.f, 1.f, 1.f, 1.f)));
+        ExpectNear(leaf.InverseTransformPoint(Vector3(expected[3])), Vector3(0.f));
+        ExpectNear(leaf.Rotation() * Vector3(0.f, 0.f, 1.f),
+                   glm::normalize(Vector3(expected * Vector4(0.f, 0.f, 1.f, 0.f))));
+    }
 }

@@ -409,6 +409,34 @@ TEST_F(TrackRays, KinematicRacerIsHitWhereItsTransformIs) {
     }
 }
 
+// Rays on other layers leave a moved body alone; the first ray that can see it, or one of its
+// trigger children on a layer of their own, finds it where its transform is.
+TEST_F(TrackRays, AMovedBodyIsFoundByTheFirstRayOnItsLayersAfterRaysOnOthers) {
+    GameObject& racer = Box("Racer", {0.f, 0.5f, 0.f}, {0.5f, 1.f, 0.5f}, "Character", "Player");
+    Body(racer, true);
+    GameObject& sensor = Box("Sensor", {0.f, 2.f, 0.f}, {0.5f, 0.5f, 0.5f}, "Default", "Untagged", true,
+                             &racer.GetTransform());
+    const int character = LayerMask::GetMask("Character");
+    const int ground = LayerMask::GetMask("Ground");
+    const int sensorMask = LayerMask::GetMask("Default");
+    StepFrames(3);
+    for (float x : {2.f, 6.f, 8.f}) {
+        racer.GetTransform().SetPosition({x, 0.5f, 0.f});
+        ASSERT_TRUE(Physics::Raycast({x, 5.f, 0.f}, kDown, 10.f, ground)); // the flat ground, not the racer
+        EXPECT_FALSE(
+            Physics::Raycast({x, 5.f, 0.f}, kDown, 10.f, sensorMask, QueryTriggerInteraction::Ignore));
+        RaycastHit hit;
+        ASSERT_TRUE(
+            Physics::Raycast({x, 5.f, 0.f}, kDown, 10.f, sensorMask, hit, QueryTriggerInteraction::Collide));
+        EXPECT_EQ(hit.collider, sensor.GetComponent<BoxCollider>());
+        EXPECT_NEAR(hit.point.y, 2.25f, 1e-4f);
+        ASSERT_TRUE(Physics::Raycast({x, 1.5f, 0.f}, kDown, 10.f, character | ground, hit));
+        EXPECT_EQ(&hit.GetTransform(), &racer.GetTransform());
+        EXPECT_NEAR(hit.point.y, 1.f, 1e-4f);
+        EXPECT_FALSE(Physics::Raycast({x - 1.f, 5.f, 0.f}, kDown, 10.f, character));
+    }
+}
+
 TEST_F(TrackRays, StaticColliderFollowsItsTransform) {
     GameObject& coin = Box("Coin", {3.f, 1.f, 0.f}, {0.5f, 0.5f, 0.5f}, "Default", "Untagged", true);
     const int mask = LayerMask::GetMask("Default");
