@@ -1,6 +1,7 @@
 #include "core/CoreSceneBuilder.h"
 
 #include "core/BaseGameManager.h"
+#include "core/ContentJson.h"
 #include "core/ContentPath.h"
 #include "core/CoreGameManager.h"
 #include "core/Loader.h"
@@ -135,26 +136,96 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     return parts;
 }
 
+namespace {
+
+// What the loading screen says, from content/loading.json; the defaults stand when the file is
+// refused (the refusal is logged).
+struct LoadingScreenText {
+    std::string title = "FORM RACE";
+    std::string caption = "Loading";
+};
+
+LoadingScreenText ReadLoadingScreenText() {
+    LoadingScreenText read;
+    const std::string path = ContentPath("loading.json");
+    content::Check check(path);
+    content::Json json;
+    if (content::ParseFile(check, path, json)) {
+        content::ObjectReader file(check, json, "", {"title", "caption", "note"});
+        file.Required("title", read.title);
+        file.Required("caption", read.caption);
+    }
+    if (check.Failed()) {
+        engine::Log::Error("[SceneLoader] " + check.Error());
+        return LoadingScreenText{};
+    }
+    return read;
+}
+
+// The loading screen's look.
+constexpr engine::Color kLoadingBackground{0.07f, 0.09f, 0.20f, 1.f};
+constexpr engine::Color kLoadingGlow{0.22f, 0.30f, 0.62f, 0.45f};
+constexpr engine::Color kLoadingTitle{1.f, 0.86f, 0.15f, 1.f};
+constexpr engine::Color kLoadingText{0.86f, 0.90f, 1.f, 1.f};
+constexpr engine::Color kGaugeTrack{0.02f, 0.03f, 0.10f, 0.85f};
+constexpr engine::Color kGaugeFill{0.20f, 0.80f, 0.30f, 1.f};
+
+engine::GameObject& UiObject(engine::Scene& scene, const char* name, engine::GameObject& parent,
+                             engine::Vector2 position, engine::Vector2 size) {
+    engine::GameObject& o = scene.CreateGameObject(name, &parent.GetTransform());
+    auto& rect = o.AddComponent<engine::RectTransform>();
+    rect.anchoredPosition = position;
+    rect.sizeDelta = size;
+    return o;
+}
+
+engine::Image& UiPicture(engine::GameObject& o, const char* sprite, engine::Color color) {
+    auto& image = o.AddComponent<engine::Image>();
+    image.sprite = {sprite};
+    image.color = color;
+    image.raycastTarget = false;
+    return image;
+}
+
+engine::Text& UiLabel(engine::GameObject& o, const std::string& text, float fontSize, engine::Color color) {
+    auto& label = o.AddComponent<engine::Text>();
+    label.text = text;
+    label.fontSize = fontSize;
+    label.color = color;
+    return label;
+}
+
+} // namespace
+
 SceneLoader& BuildLoaderScene(engine::Scene& scene) {
+    const LoadingScreenText text = ReadLoadingScreenText();
     engine::GameObject& root = scene.CreateGameObject("LoadingScreen");
-    root.AddComponent<engine::Canvas>();
+    // Above every canvas of the game scene, which loads beside it and shows through the fade.
+    root.AddComponent<engine::Canvas>().sortingOrder = 1000;
     auto& group = root.AddComponent<engine::CanvasGroup>();
 
-    engine::GameObject& icon = scene.CreateGameObject("LoadingIcon", &root.GetTransform());
-    auto& iconRect = icon.AddComponent<engine::RectTransform>();
-    iconRect.anchoredPosition = {0.f, 200.f};
-    iconRect.sizeDelta = {160.f, 160.f};
-    auto& iconImage = icon.AddComponent<engine::Image>();
-    iconImage.sprite = {"Ring"};
+    engine::GameObject& background = UiObject(scene, "Background", root, {0.f, 0.f}, {0.f, 0.f});
+    auto& backgroundRect = *background.GetComponent<engine::RectTransform>();
+    backgroundRect.anchorMin = {0.f, 0.f};
+    backgroundRect.anchorMax = {1.f, 1.f};
+    UiPicture(background, "Square", kLoadingBackground);
+    UiPicture(UiObject(scene, "Glow", root, {0.f, 120.f}, {1500.f, 1500.f}), "SoftCircle", kLoadingGlow);
 
-    engine::GameObject& gauge = scene.CreateGameObject("LoadingGauge", &root.GetTransform());
-    auto& gaugeRect = gauge.AddComponent<engine::RectTransform>();
-    gaugeRect.anchoredPosition = {0.f, -200.f};
-    gaugeRect.sizeDelta = {700.f, 48.f};
-    auto& gaugeImage = gauge.AddComponent<engine::Image>();
-    gaugeImage.sprite = {"RoundedRect"};
+    const float titleSize = 128.f;
+    UiLabel(UiObject(scene, "Title", root, {0.f, 460.f}, {1000.f, titleSize * 1.4f}), text.title, titleSize,
+            kLoadingTitle);
+
+    engine::GameObject& icon = UiObject(scene, "LoadingIcon", root, {0.f, 60.f}, {240.f, 240.f});
+    engine::Image& iconImage = UiPicture(icon, "Spinner", engine::Color::White());
+
+    engine::GameObject& track = UiObject(scene, "LoadingGaugeTrack", root, {0.f, -330.f}, {760.f, 64.f});
+    UiPicture(track, "RoundedRect", kGaugeTrack);
+    engine::GameObject& gauge = UiObject(scene, "LoadingGauge", track, {0.f, 0.f}, {736.f, 44.f});
+    engine::Image& gaugeImage = UiPicture(gauge, "RoundedRect", kGaugeFill);
     gaugeImage.fillMethod = engine::FillMethod::Horizontal;
     gaugeImage.fillAmount = 0.f;
+
+    UiLabel(UiObject(scene, "Caption", root, {0.f, -430.f}, {800.f, 70.f}), text.caption, 48.f, kLoadingText);
 
     auto& loader = root.AddComponent<SceneLoader>();
     loader.imgLoadingRotate = &iconImage;
