@@ -319,6 +319,7 @@ void RenderSystem::Impl::RebuildBatches() {
 }
 
 void RenderSystem::Impl::Merge(StaticBatch& b) {
+    ++stats.staticBatchesMerged;
     std::vector<Vector3> positions, normals;
     std::vector<Color> colors;
     std::vector<Vector2> uvs;

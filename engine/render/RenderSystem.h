@@ -40,6 +40,7 @@ struct RenderStats {
     int drawCalls = 0;
     int staticBatches = 0;          // batches drawn
     int staticRenderersBatched = 0; // renderers merged into them
+    int staticBatchesMerged = 0;    // batches (re)built this frame: 0 while nothing static changes
     int meshRenderersDrawn = 0;     // drawn one by one
     int particlesDrawn = 0;
     int uiElementsDrawn = 0;

@@ -167,6 +167,33 @@ TEST_F(RendererTest, StaticRenderersSharingAMaterialDrawAsOneBatch) {
     EXPECT_EQ(Stats().staticBatches, 3);
 }
 
+TEST_F(RendererTest, BatchesAreMergedAgainOnlyWhenSomethingStaticChanges) {
+    auto red = Material::Create("Red", {1.f, 0.f, 0.f, 1.f});
+    auto blue = Material::Create("Blue", {0.f, 0.f, 1.f, 1.f});
+    StaticBoxes(*scene, 40, {red, blue});
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatchesMerged, 2);
+    StepFrames(3);
+    EXPECT_EQ(Stats().staticBatchesMerged, 0) << "nothing moved";
+
+    // Pooled, moving things coming and going leave the batches alone.
+    GameObject& ball = CreatePrimitive(*scene, PrimitiveType::Sphere, "Ball", red);
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatchesMerged, 0);
+    ball.SetActive(false);
+    StepFrames();
+    ball.SetActive(true);
+    ball.GetTransform().SetPosition({0.f, 2.f, 0.f});
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatchesMerged, 0);
+
+    scene->Find("Box")->GetTransform().SetPosition({0.f, 0.5f, 2.f});
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatchesMerged, 1) << "only the moved box's batch";
+    StepFrames();
+    EXPECT_EQ(Stats().staticBatchesMerged, 0);
+}
+
 TEST_F(RendererTest, BatchFollowsItsMembers) {
     auto grey = Material::Create("Grey", Color::Grey());
     StaticBoxes(*scene, 20, {grey});
