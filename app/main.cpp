@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     RaceSceneOptions options;
     options.startAtLevel = cl->level;
     options.seed = cl->seed;
+    options.firstLevelTutorialScreen = true;
     RaceScene scene;
     RegisterRaceScenes(options, scene);
     engine::SceneManager::LoadSceneNow(0);

@@ -293,14 +293,17 @@ GameObject& BuildStartScreen(Scene& scene, RaceScene& out, GameObject& panel, Ca
     engine::Button& play = TileButton(scene, out, "PlayButton", start, {0.f, -430.f}, {480.f, 180.f},
                                       HudColors::kPlay, "Play", "PLAY", 84.f);
     CanvasManager* hudPtr = &hud;
-    play.onClick.Subscribe([hudPtr] {
+    const bool tutorial = out.firstLevelTutorialScreen;
+    play.onClick.Subscribe([hudPtr, tutorial] {
         CoreGameManager* core = CoreGameManager::Instance();
         if (core == nullptr) {
             return;
         }
-        // The tutorial popup belongs to the first level only.
-        hudPtr->TypeTuto =
-            core->RealLevel() == 1 ? CanvasManager::TutoType::Tap : CanvasManager::TutoType::Disabled;
+        // The tutorial popup belongs to the first level only (otherwise TypeTuto stays as set).
+        if (tutorial) {
+            hudPtr->TypeTuto =
+                core->RealLevel() == 1 ? CanvasManager::TutoType::Tap : CanvasManager::TutoType::Disabled;
+        }
         core->UIManager->OnClickPlay_TitleScreen();
     });
     start.SetActive(false);

@@ -496,6 +496,7 @@ void BuildGameScene(Scene& scene, const RaceSceneOptions& options, RaceScene& ou
     game.ingameCam = &ingame;
     game.endCam = &endCamera;
 
+    out.firstLevelTutorialScreen = options.firstLevelTutorialScreen;
     BuildHud(scene, out, ui, levels);
     out.core.ConnectGame(game, *out.hud);
     out.game = &game;

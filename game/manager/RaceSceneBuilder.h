@@ -51,13 +51,17 @@ struct RaceSceneOptions {
     int startAtLevel = 0;
     // Seed of the framework's shared generator; none keeps the options' setting.
     std::optional<uint64_t> seed;
+    // The first level shows the tutorial screen (a popup closed with its button) after play, before
+    // the touch that starts the race; the game turns it on, tests of other things leave it off.
+    bool firstLevelTutorialScreen = false;
 };
 
 // What the assembly made, for the app, its bots and tests.
 struct RaceScene {
     CoreSceneParts core;
     LevelContent content;
-    bool contentComplete = false; // every content file was read
+    bool contentComplete = false;          // every content file was read
+    bool firstLevelTutorialScreen = false; // from the options
     CustomGame::GameManager* game = nullptr;
     CustomGame::UIManager* ui = nullptr;
     CanvasManager* hud = nullptr;

@@ -79,6 +79,7 @@ protected:
     void Launch(int level) {
         options.startAtLevel = level;
         options.seed = 5;
+        options.firstLevelTutorialScreen = true;
         engine::SceneManager::Register(
             1, {"Game", {[this](engine::Scene& s) { BuildGameScene(s, options, race); }}});
         engine::SceneManager::LoadSceneNow(1, engine::LoadSceneMode::Additive);
