@@ -78,8 +78,8 @@ template <> void AssetPathLink::LoadFromResources<engine::Sprite>() {
     objCreated = engine::Resources::Load<engine::Sprite>(pathResources);
     if (engine::Sprite* sprite = objCreated.As<engine::Sprite>(); sprite != nullptr && sprite->texture) {
         // The sprite is cut from its texture: the texture is what the loader gave at heart.
-        objCreatedSource =
-            engine::LoadedAsset{sprite->texture, engine::AssetKind<engine::Texture>(), sprite->texture->Name()};
+        objCreatedSource = engine::LoadedAsset{sprite->texture, engine::AssetKind<engine::Texture>(),
+                                               sprite->texture->Name()};
     }
 }
 
