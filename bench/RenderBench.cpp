@@ -1,9 +1,10 @@
 // One rendered frame of a race-like scene: 300 static boxes, 2 moving objects, a trail, a particle
-// system and a HUD (images and texts). Reports draw calls, the CPU time of the frame and heap
-// allocations per steady frame (should be 0). A headless frame gathers nothing (nobody sees it);
-// the null backend with SetDrawHeadless(true) measures the renderer's own gathering work;
-// with a DISPLAY the OpenGL backend is measured too (Mesa's software rasteriser under Xvfb, so its
-// times are the CPU's, not a GPU's).
+// system and a HUD (images, texts with an outline and best fit, a row placed by a layout group).
+// Reports draw calls, the CPU time of the frame and heap allocations per steady frame (should be
+// 0). A headless frame gathers nothing (nobody sees it); the null backend with
+// SetDrawHeadless(true) measures the renderer's own gathering work; with a DISPLAY the OpenGL
+// backend is measured too (Mesa's software rasteriser under Xvfb, so its times are the CPU's, not
+// a GPU's).
 #include "AllocationCounter.h"
 
 #include "engine/object/SceneManager.h"
@@ -89,9 +90,22 @@ BenchScene Build() {
                                  {90.f + 150.f * static_cast<float>(i), 120.f}, {130.f, 130.f});
         button.AddComponent<Image>().sprite = {"Circle"};
     }
-    Hud(scene, canvas.GetTransform(), "Level", {0.5f, 1.f}, {0.f, -160.f}, {400.f, 80.f})
-        .AddComponent<Text>()
-        .text = "Level 12";
+    auto& level = Hud(scene, canvas.GetTransform(), "Level", {0.5f, 1.f}, {0.f, -160.f}, {400.f, 80.f})
+                      .AddComponent<Text>();
+    level.text = "Level 12";
+    level.effect = TextEffect::Outline;
+    level.resizeTextForBestFit = true;
+    // A row of stars placed by a layout group each frame.
+    GameObject& stars =
+        Hud(scene, canvas.GetTransform(), "Stars", {0.5f, 1.f}, {0.f, -260.f}, {400.f, 100.f});
+    auto& row = stars.AddComponent<HorizontalLayoutGroup>();
+    row.spacing = 10.f;
+    row.childAlignment = TextAnchor::MiddleCenter;
+    for (int i = 0; i < 3; ++i) {
+        Hud(scene, stars.GetTransform(), "Star", {0.5f, 0.5f}, {0.f, 0.f}, {90.f, 90.f})
+            .AddComponent<Image>()
+            .sprite = {"Star"};
+    }
     return b;
 }
 
