@@ -3,7 +3,8 @@
 // faster than real time the races run (simulated seconds over wall seconds; the goal is 1000 or
 // more) and the heap allocations of the frames of a running race (the goal is 0 for a steady
 // frame: the median shows the steady frames, the mean and maximum what switches, spawns and
-// explosions cost).
+// explosions cost), for the whole run and for each level (counters L<n>_...: the race of level n
+// from the frame after the previous race's end to its own end).
 #include "game/manager/GameManager.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/RaceSession.h"
@@ -23,18 +24,29 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+struct LevelFigures {
+    int level = 0;
+    double simulatedSeconds = 0.0;
+    double wallSeconds = 0.0;
+    std::vector<uint64_t> raceFrameAllocations;
+};
+
 struct RunFigures {
     double simulatedSeconds = 0.0;
     double wallSeconds = 0.0;
     std::vector<uint64_t> raceFrameAllocations;
+    std::vector<LevelFigures> levels; // one per race, in order
     int races = 0;
     int wins = 0;
 };
+
+using Clock = std::chrono::steady_clock;
 
 bool RaceRunning() {
     const CustomGame::GameManager* game = CustomGame::GameManager::Instance();
@@ -64,21 +76,34 @@ RunFigures PlayLevelsOnce(const std::string& dataDir) {
         session.AfterFrame();
     }
     figures.raceFrameAllocations.reserve(40000);
+    figures.levels.resize(static_cast<size_t>(settings.races));
+    for (LevelFigures& level : figures.levels) {
+        level.raceFrameAllocations.reserve(8000);
+    }
     const double simulatedStart = driver.VirtualTime();
-    const auto wallStart = std::chrono::steady_clock::now();
+    const auto wallStart = Clock::now();
     while (!session.Done()) {
+        LevelFigures& level = figures.levels[std::min(session.Reports().size(), figures.levels.size() - 1)];
         const bool racing = RaceRunning();
+        const double simulatedBefore = driver.VirtualTime();
+        const auto wallBefore = Clock::now();
         const uint64_t before = bench::AllocationCount();
         driver.Step();
         session.AfterFrame();
         const uint64_t made = bench::AllocationCount() - before;
+        level.wallSeconds += std::chrono::duration<double>(Clock::now() - wallBefore).count();
+        level.simulatedSeconds += driver.VirtualTime() - simulatedBefore;
         if (racing && RaceRunning()) {
             figures.raceFrameAllocations.push_back(made);
+            level.raceFrameAllocations.push_back(made);
         }
     }
-    figures.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    figures.wallSeconds = std::chrono::duration<double>(Clock::now() - wallStart).count();
     figures.simulatedSeconds = driver.VirtualTime() - simulatedStart;
     figures.races = static_cast<int>(session.Reports().size());
+    for (size_t i = 0; i < session.Reports().size() && i < figures.levels.size(); ++i) {
+        figures.levels[i].level = session.Reports()[i].level;
+    }
     for (const RaceReport& r : session.Reports()) {
         figures.wins += r.playerWon ? 1 : 0;
     }
@@ -86,6 +111,33 @@ RunFigures PlayLevelsOnce(const std::string& dataDir) {
     engine::SceneManager::ClearRegistry();
     engine::KeyValueStore::Main().Close();
     return figures;
+}
+
+struct AllocationFigures {
+    double median = 0.0;
+    double mean = 0.0;
+    double max = 0.0;
+    double zeroShare = 0.0;
+};
+
+AllocationFigures Summarise(std::vector<uint64_t> allocations) {
+    AllocationFigures out;
+    if (allocations.empty()) {
+        return out;
+    }
+    std::sort(allocations.begin(), allocations.end());
+    double total = 0.0;
+    size_t zero = 0;
+    for (uint64_t a : allocations) {
+        total += static_cast<double>(a);
+        zero += a == 0 ? 1 : 0;
+    }
+    const double count = static_cast<double>(allocations.size());
+    out.median = static_cast<double>(allocations[allocations.size() / 2]);
+    out.mean = total / count;
+    out.max = static_cast<double>(allocations.back());
+    out.zeroShare = static_cast<double>(zero) / count;
+    return out;
 }
 
 void BM_WholeRacesLevels1To10(benchmark::State& state) {
@@ -97,6 +149,7 @@ void BM_WholeRacesLevels1To10(benchmark::State& state) {
     double simulated = 0.0;
     double wall = 0.0;
     std::vector<uint64_t> allocations;
+    std::vector<LevelFigures> levels;
     int run = 0;
     for (auto _ : state) {
         const std::filesystem::path runDir = dir / std::to_string(run++);
@@ -107,26 +160,35 @@ void BM_WholeRacesLevels1To10(benchmark::State& state) {
         wall += last.wallSeconds;
         allocations.insert(allocations.end(), last.raceFrameAllocations.begin(),
                            last.raceFrameAllocations.end());
+        levels.resize(std::max(levels.size(), last.levels.size()));
+        for (size_t i = 0; i < last.levels.size(); ++i) {
+            levels[i].level = last.levels[i].level;
+            levels[i].simulatedSeconds += last.levels[i].simulatedSeconds;
+            levels[i].wallSeconds += last.levels[i].wallSeconds;
+            levels[i].raceFrameAllocations.insert(levels[i].raceFrameAllocations.end(),
+                                                  last.levels[i].raceFrameAllocations.begin(),
+                                                  last.levels[i].raceFrameAllocations.end());
+        }
+    }
+    for (const LevelFigures& level : levels) {
+        const std::string prefix = "L" + std::to_string(level.level) + "_";
+        const AllocationFigures a = Summarise(level.raceFrameAllocations);
+        state.counters[prefix + "sim_over_wall"] =
+            benchmark::Counter(level.wallSeconds > 0.0 ? level.simulatedSeconds / level.wallSeconds : 0.0);
+        state.counters[prefix + "allocs_median"] = benchmark::Counter(a.median);
+        state.counters[prefix + "allocs_max"] = benchmark::Counter(a.max);
+        state.counters[prefix + "zero_alloc_share"] = benchmark::Counter(a.zeroShare);
     }
     std::filesystem::remove_all(dir);
-    std::sort(allocations.begin(), allocations.end());
+    const AllocationFigures all = Summarise(allocations);
     const double count = static_cast<double>(allocations.size());
-    double total = 0.0;
-    size_t zero = 0;
-    for (uint64_t a : allocations) {
-        total += static_cast<double>(a);
-        zero += a == 0 ? 1 : 0;
-    }
     state.counters["sim_over_wall"] = benchmark::Counter(wall > 0.0 ? simulated / wall : 0.0);
     state.counters["sim_seconds"] = benchmark::Counter(simulated / static_cast<double>(run));
     state.counters["race_frames"] = benchmark::Counter(count / static_cast<double>(run));
-    state.counters["allocs_median"] = benchmark::Counter(
-        allocations.empty() ? 0.0 : static_cast<double>(allocations[allocations.size() / 2]));
-    state.counters["allocs_mean"] = benchmark::Counter(count > 0.0 ? total / count : 0.0);
-    state.counters["allocs_max"] =
-        benchmark::Counter(allocations.empty() ? 0.0 : static_cast<double>(allocations.back()));
-    state.counters["zero_alloc_share"] =
-        benchmark::Counter(count > 0.0 ? static_cast<double>(zero) / count : 0.0);
+    state.counters["allocs_median"] = benchmark::Counter(all.median);
+    state.counters["allocs_mean"] = benchmark::Counter(all.mean);
+    state.counters["allocs_max"] = benchmark::Counter(all.max);
+    state.counters["zero_alloc_share"] = benchmark::Counter(all.zeroShare);
     state.counters["wins"] = benchmark::Counter(last.wins);
 }
 BENCHMARK(BM_WholeRacesLevels1To10)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -12,13 +12,17 @@ void SkinMaterialIndex::setSkinMaterial(const std::string& skin) {
         return;
     }
     const int slot = skinMaterialIndex[0];
-    std::vector<std::string> materials = meshRend->materials;
+    std::vector<std::string>& materials = meshRend->materials;
     if (slot < 0 || slot >= static_cast<int>(materials.size())) {
         engine::Log::Error("[SkinMaterialIndex] " + GetGameObject().HierarchyPath() + ": skin slot " +
                            std::to_string(slot) + " is outside the renderer's " +
                            std::to_string(materials.size()) + " materials: its skin is not changed");
         return;
     }
-    materials[static_cast<size_t>(slot)] = skin;
-    meshRend->materials = std::move(materials);
+    // Written in place (every form switch re-skins all seven visuals with the same skin; a copy
+    // of the array each time cost allocations in the switch frame).
+    std::string& worn = materials[static_cast<size_t>(slot)];
+    if (worn != skin) {
+        worn = skin;
+    }
 }
