@@ -1118,7 +1118,7 @@ void RenderSystem::Impl::UiTree(GameObject& go, const UiFrame& f, float alpha, b
     const UiParts parts = PartsOf(go);
     if (parts.group != nullptr && parts.group->Enabled()) {
         alpha *= math::Clamp01(parts.group->alpha);
-        interactable = interactable && parts.group->interactable && parts.group->blocksRaycasts;
+        interactable = interactable && parts.group->interactable; // as Button::CurrentState
     }
     if (alpha <= 0.f) {
         return;

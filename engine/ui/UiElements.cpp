@@ -161,7 +161,15 @@ bool Button::Click() {
 }
 
 ButtonState Button::CurrentState() const {
-    if (!IsInteractableInHierarchy()) {
+    // Only interactability greys a button: a group that lets pointers through (a screen fading
+    // in or out) leaves its look alone.
+    bool enabled = interactable;
+    for (const Transform* t = &GetTransform(); t != nullptr && enabled; t = t->Parent()) {
+        if (const auto* group = t->GetGameObject().GetComponent<CanvasGroup>(); group != nullptr) {
+            enabled = group->interactable;
+        }
+    }
+    if (!enabled) {
         return ButtonState::Disabled;
     }
     return _pressed ? ButtonState::Pressed : ButtonState::Normal;

@@ -183,7 +183,8 @@ public:
     // comes up, or the button is disabled).
     bool IsPressed() const { return _pressed; }
     void SetPressed(bool pressed) { _pressed = pressed; }
-    // Disabled wins over pressed.
+    // Disabled (not interactable here or in a canvas group above) wins over pressed. A group that
+    // only stops blocking raycasts does not grey the button, though it still refuses clicks.
     ButtonState CurrentState() const;
     // The tint of a state (colorMultiplier applied).
     Color TintOf(ButtonState state) const;

@@ -131,6 +131,14 @@ TEST_F(ButtonState, DisabledButtonsLookGreyAndNeverClick) {
 
     button->interactable = true;
     group->interactable = true;
+    group->blocksRaycasts = false; // a screen fading out: pointers pass, the look stays
+    Down(270.f, 480.f);
+    EXPECT_EQ(button->CurrentState(), engine::ButtonState::Normal);
+    ExpectColor(DrawnColor(), image->color, "a group letting pointers through");
+    Up(270.f, 480.f);
+    EXPECT_EQ(clicks, 0) << "nor does it click";
+    group->blocksRaycasts = true;
+
     Down(270.f, 480.f);
     EXPECT_TRUE(button->IsPressed());
     button->interactable = false; // disabled while held
