@@ -119,6 +119,12 @@ struct PhysicsEngine::Bullet {
         // Six solver iterations, as engines of this kind do by default: enough for stacked pieces
         // and jointed chains, and a good part of a step cheaper than Bullet's ten.
         world.getSolverInfo().m_numIterations = 6;
+        // Pairs are looked for once per step, tree against tree, not at every bounds update: a
+        // racer re-placed before each of its rays would otherwise search the trees each time.
+        broadphase.m_deferedcollide = true;
+        // No body sweeps (none has a motion threshold): bounds need not be stretched to where
+        // each body is predicted to go.
+        world.getDispatchInfo().m_useContinuous = false;
     }
 };
 

@@ -119,8 +119,35 @@ void AiController::DrawDelay() {
     timer = race::links::GlobalRandom().NextFloat(range.x, range.y);
 }
 
+namespace {
+
+// One frame's answer of a detection test, asked for at most once: the rules ask some tests two or
+// three times, and nothing moves while they are evaluated.
+class Once {
+public:
+    template <class Test> bool operator()(Test&& test) {
+        if (!_known) {
+            _value = test();
+            _known = true;
+        }
+        return _value;
+    }
+
+private:
+    bool _known = false;
+    bool _value = false;
+};
+
+} // namespace
+
 void AiController::collisionDetectionUpdate() {
-    if (flyOnWall && !wallDetection()) {
+    Once wall;
+    Once destructable;
+    Once ice;
+    auto wallAhead = [&] { return wall([this] { return wallDetection(); }); };
+    auto destructableAhead = [&] { return destructable([this] { return destructableDetection(); }); };
+    auto onIce = [&] { return ice([this] { return IceDetection(); }); };
+    if (flyOnWall && !wallAhead()) {
         detectedType = Detected::Ground;
         canSwitchCharacter = true;
         flyOnWall = false;
@@ -131,22 +158,21 @@ void AiController::collisionDetectionUpdate() {
         detectedType = Detected::Water;
         canSwitchCharacter = true;
         DrawDelay();
-    } else if (destructableDetection() && detectedType != Detected::Destructable) {
+    } else if (destructableAhead() && detectedType != Detected::Destructable) {
         detectedType = Detected::Destructable;
         canSwitchCharacter = true;
         DrawDelay();
-    } else if (wallDetection() && detectedType != Detected::Wall) {
+    } else if (wallAhead() && detectedType != Detected::Wall) {
         canSwitchCharacter = true;
         flyOnWall = true;
         detectedType = Detected::Wall;
         DrawDelay();
-    } else if (!destructableDetection() && IceDetection() && detectedType != Detected::Ice && !fly &&
-               !wallDetection()) {
+    } else if (!destructableAhead() && onIce() && detectedType != Detected::Ice && !fly && !wallAhead()) {
         detectedType = Detected::Ice;
         canSwitchCharacter = true;
         DrawDelay();
-    } else if (!destructableDetection() && groundDetection() && detectedType != Detected::Ground && !fly &&
-               !wallDetection() && !IceDetection()) {
+    } else if (!destructableAhead() && groundDetection() && detectedType != Detected::Ground && !fly &&
+               !wallAhead() && !onIce()) {
         detectedType = Detected::Ground;
         canSwitchCharacter = true;
         DrawDelay();

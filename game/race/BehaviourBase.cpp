@@ -80,6 +80,64 @@ std::string BehaviourStateName(State state) {
     return std::to_string(static_cast<int>(state));
 }
 
+// Keeps the ground and water rays' answers for the length of one behaviourUpdate.
+class FrameRays {
+public:
+    explicit FrameRays(BehaviourBase& b) : _b(b), _outer(!b._keepRays) {
+        if (_outer) {
+            _b._keepRays = true;
+            _b._groundRay.known = false;
+            _b._waterRay.known = false;
+        }
+    }
+    ~FrameRays() {
+        if (_outer) {
+            _b._keepRays = false;
+        }
+    }
+    FrameRays(const FrameRays&) = delete;
+    FrameRays& operator=(const FrameRays&) = delete;
+
+private:
+    BehaviourBase& _b;
+    bool _outer;
+};
+
+namespace {
+
+template <class Cast>
+bool Kept(bool keep, auto& kept, const Vector3& from, float length, engine::RaycastHit& hit, Cast&& cast) {
+    if (keep && kept.known && kept.from == from && kept.length == length) {
+        hit = kept.hit;
+        return kept.hits;
+    }
+    const bool hits = cast(hit);
+    if (keep) {
+        kept.known = true;
+        kept.hits = hits;
+        kept.from = from;
+        kept.length = length;
+        kept.hit = hit;
+    }
+    return hits;
+}
+
+} // namespace
+
+bool BehaviourBase::GroundRay(engine::RaycastHit& hit) {
+    const Vector3 from = Position() + Vector3(0.f, kGroundRayHeight, 0.f);
+    return Kept(_keepRays, _groundRay, from, groundRayLength, hit, [&](engine::RaycastHit& out) {
+        return engine::Physics::Raycast(from, kDown, groundRayLength, raycastGroundMask, out);
+    });
+}
+
+bool BehaviourBase::WaterRay(engine::RaycastHit& hit) {
+    const Vector3 from = Position() + Vector3(0.f, kWaterRayHeight, 0.f);
+    return Kept(_keepRays, _waterRay, from, kWaterRayLength, hit, [&](engine::RaycastHit& out) {
+        return engine::Physics::Raycast(from, kDown, kWaterRayLength, waterLayerMask, out);
+    });
+}
+
 Vector3 BehaviourBase::Position() const {
     return GetTransform().Position();
 }
@@ -162,9 +220,10 @@ void BehaviourBase::behaviourUpdate() {
     if (freezePlayerControl) {
         return;
     }
+    const FrameRays keep(*this);
     const Vector3 position = Position();
-    waterDetected = engine::Physics::Raycast(position + Vector3(0.f, kWaterRayHeight, 0.f), kDown,
-                                             kWaterRayLength, waterLayerMask);
+    engine::RaycastHit water;
+    waterDetected = WaterRay(water);
     if (position != lastPos) {
         characterDirection = position - lastPos;
         lastPos = position;
@@ -217,14 +276,12 @@ void BehaviourBase::checkState() {
 BehaviourBase::BehaviourState BehaviourBase::getGroundState() {
     const Vector3 position = Position();
     engine::RaycastHit ground;
-    const bool grounded = engine::Physics::Raycast(position + Vector3(0.f, kGroundRayHeight, 0.f), kDown,
-                                                   groundRayLength, raycastGroundMask, ground);
+    const bool grounded = GroundRay(ground);
     isGrounded = grounded;
     const bool onIce = grounded && ground.collider->GetGameObject().CompareTag(kIceTag);
 
     engine::RaycastHit water;
-    if (engine::Physics::Raycast(position + Vector3(0.f, kWaterRayHeight, 0.f), kDown, kWaterRayLength,
-                                 waterLayerMask, water)) {
+    if (WaterRay(water)) {
         waterDetected = true;
         waterHitPos = water.point;
     }
@@ -297,8 +354,7 @@ Vector3 BehaviourBase::moveDirection() {
         rb->SetVelocity(Vector3(0.f));
     }
     engine::RaycastHit hit;
-    if (isGrounded && engine::Physics::Raycast(Position() + Vector3(0.f, kGroundRayHeight, 0.f), kDown,
-                                               groundRayLength, raycastGroundMask, hit)) {
+    if (isGrounded && GroundRay(hit)) {
         Vector3 direction = glm::cross(hit.normal, kForward);
         if (glm::length(direction) == 0.f) {
             direction = glm::cross(hit.normal, kUp);
@@ -364,8 +420,7 @@ float BehaviourBase::getCurrentSpeed() {
         return waterSpeed;
     }
     engine::RaycastHit hit;
-    if (!engine::Physics::Raycast(Position() + Vector3(0.f, kGroundRayHeight, 0.f), kDown, groundRayLength,
-                                  raycastGroundMask, hit)) {
+    if (!GroundRay(hit)) {
         return defaultSpeed;
     }
     const bool onIce = hit.collider->GetGameObject().CompareTag(kIceTag);

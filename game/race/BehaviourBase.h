@@ -15,6 +15,7 @@
 #include "engine/base/Math.h"
 #include "engine/object/Component.h"
 #include "engine/object/Scene.h"
+#include "engine/physics/Physics.h"
 
 #include <cstdint>
 #include <string>
@@ -23,7 +24,6 @@ namespace engine {
 class Animator;
 class Collider;
 class Rigidbody;
-struct RaycastHit;
 } // namespace engine
 
 class BehaviourBase : public engine::Component {
@@ -124,6 +124,25 @@ protected:
                      const engine::Quaternion& rotation);
     void SetAnimatorBool(const char* name, bool value);
     void InstallAnimationSet();
+    // The ground ray (+0.1 down, groundRayLength, ground mask) and the water ray (+0.3 down 0.5,
+    // water mask) from the racer's position.
+    bool GroundRay(engine::RaycastHit& hit);
+    bool WaterRay(engine::RaycastHit& hit);
+
+private:
+    friend class FrameRays;
+    // Within one behaviourUpdate the rules cast the same ray from the same position up to three
+    // times; the first answer is kept for the others while the racer has not moved.
+    struct KeptRay {
+        bool known = false;
+        bool hits = false;
+        engine::Vector3 from{0.f};
+        float length = 0.f;
+        engine::RaycastHit hit;
+    };
+    bool _keepRays = false;
+    KeptRay _groundRay;
+    KeptRay _waterRay;
 };
 
 // "None", "Idle", "Running", "Falling", "Swimming", "Ice"; the integer as text outside the enumeration.
