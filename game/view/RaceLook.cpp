@@ -2,14 +2,13 @@
 
 #include "game/levels/CharacterType.h"
 #include "game/levels/LevelDefinition.h"
-#include "game/manager/Coin.h"
 #include "game/manager/EndLevel.h"
-#include "game/manager/PerfectTrigger.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/race/AiController.h"
 #include "game/race/Controller.h"
 #include "game/race/RacerBuilder.h"
 #include "game/race/RacerPresentation.h"
+#include "game/view/RaceEffects.h"
 
 #include "core/ContentPath.h"
 
@@ -22,7 +21,6 @@
 #include "engine/render/Material.h"
 #include "engine/render/Primitives.h"
 #include "engine/render/Renderers.h"
-#include "engine/ui/UiElements.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,37 +66,6 @@ public:
         t.SetLocalRotation(t.LocalRotation() *
                            engine::math::Euler(0.f, degreesPerSecond * engine::Time::DeltaTime(), 0.f));
     }
-};
-
-// The perfect switch's word: rises from its start and fades out over its life, upright and turned
-// like the camera whatever the effect's own rotation.
-class RisingWord final : public engine::Component {
-public:
-    engine::Text* text = nullptr;
-    Color color = Color::White();
-    float life = 1.2f;  // seconds
-    float rise = 1.f;   // units over the life
-    float startY = 0.f; // height above the effect at the start
-
-    void OnEnable() override { _age = 0.f; }
-    void Update() override {
-        _age += engine::Time::DeltaTime();
-        const float t = engine::math::Clamp01(_age / life);
-        engine::Transform& transform = GetTransform();
-        // Up in the world: the effect itself is spawned turned (its burst rises along its forward).
-        const Vector3 anchor = transform.Parent() != nullptr ? transform.Parent()->Position() : Vector3(0.f);
-        transform.SetPosition(anchor + Vector3(0.f, startY + rise * (1.f - (1.f - t) * (1.f - t)), 0.f));
-        if (engine::Camera* camera = engine::Camera::Main()) {
-            transform.SetRotation(camera->GetTransform().Rotation());
-        }
-        if (text != nullptr) {
-            // Full for the first half, then out.
-            text->color = color.WithAlpha(color.a * engine::math::Clamp01(2.f * (1.f - t)));
-        }
-    }
-
-private:
-    float _age = 0.f;
 };
 
 // One shared material per colour, so that pieces of a kind batch together.
@@ -356,24 +323,6 @@ void DressRacerEffects(Scene& scene, GameObject& racer, Palette& palette) {
     }
 }
 
-// A perfect switch: the burst and the word above the racer.
-engine::Template PerfectEffect(const RaceEffectsLook& look) {
-    const engine::Template burst = BurstEffect("PerfectFx", look.perfect);
-    return [burst, look](Scene& scene, engine::Transform* parent) -> GameObject& {
-        GameObject& root = burst(scene, parent);
-        GameObject& word = scene.CreateGameObject("PerfectText", &root.GetTransform());
-        auto& text = word.AddComponent<engine::Text>();
-        text.text = look.perfectText;
-        text.fontSize = 9.f;
-        text.color = look.perfectTextColor;
-        auto& rising = word.AddComponent<RisingWord>();
-        rising.text = &text;
-        rising.color = look.perfectTextColor;
-        rising.startY = 2.5f;
-        return root;
-    };
-}
-
 Palette& ScenePalette() {
     // One palette for the process: levels and racers dressed apart still share materials.
     static Palette palette;
@@ -393,21 +342,6 @@ void DressRacer(Scene& scene, GameObject& racer, bool isAi) {
     DressRacerEffects(scene, racer, ScenePalette());
 }
 
-void DressTrackEffects(GameObject& levelRoot, const RaceEffectsLook& look) {
-    std::vector<Coin*> coins;
-    levelRoot.GetComponentsInChildren<Coin>(coins, true);
-    const engine::Template coinFx = BurstEffect("CoinCollectFx", look.coin);
-    for (Coin* coin : coins) {
-        coin->coinCollectFx = coinFx;
-    }
-    std::vector<PerfectTrigger*> zones;
-    levelRoot.GetComponentsInChildren<PerfectTrigger>(zones, true);
-    const engine::Template perfectFx = PerfectEffect(look);
-    for (PerfectTrigger* zone : zones) {
-        zone->perfectFx = perfectFx;
-    }
-}
-
 void DressRaceScene(Scene& scene, RaceScene& race) {
     engine::RenderSettings::AmbientLight() = Color{0.50f, 0.52f, 0.58f, 1.f};
     GameObject& sun = scene.CreateGameObject("Sun");
@@ -419,13 +353,23 @@ void DressRaceScene(Scene& scene, RaceScene& race) {
         race.camera->SetBackgroundColor({C::kSky.r, C::kSky.g, C::kSky.b, 1.f});
     }
     // The effects' looks; a file that cannot be read has been reported by the scene assembly,
-    // which then built the racers with these same defaults.
+    // which then built the racers with these same defaults. Pooled when the framework is there to
+    // update and reset the pools.
     RacerLook look;
     std::string error;
     ReadRacerLook(ContentPath("racer.json"), look, error);
+    const RaceEffectTemplates effects =
+        race.core.core != nullptr && race.core.data != nullptr
+            ? PooledRaceEffects(scene.CreateGameObject("RaceEffects").GetTransform(), look.effects)
+            : StandaloneRaceEffects(look.effects);
     for (size_t k = 0; k < race.levelObjects.size() && k < race.content.levels.size(); ++k) {
         DressLevel(scene, *race.levelObjects[k], race.content.levels[k]);
-        DressTrackEffects(*race.levelObjects[k], look.effects);
+        UseTrackEffects(*race.levelObjects[k], effects);
+    }
+    for (Controller* racer : {race.player, static_cast<Controller*>(race.rival)}) {
+        if (racer != nullptr) {
+            UseRacerEffects(*racer, effects);
+        }
     }
     if (race.player != nullptr) {
         DressRacer(scene, race.player->GetGameObject(), false);

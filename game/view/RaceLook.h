@@ -18,7 +18,6 @@ class GameObject;
 class Scene;
 } // namespace engine
 struct LevelDefinition;
-struct RaceEffectsLook;
 struct RaceScene;
 
 // The look's colours (as authored, before lighting), for tests that look for them on screen.
@@ -62,8 +61,7 @@ void DressLevel(engine::Scene& scene, engine::GameObject& levelRoot, const Level
 // Gives the seven form visuals under the racer's "Model" their shapes, with the player's or the
 // rival's cap, the snorkel its tube and the tornado its spinning funnel.
 void DressRacer(engine::Scene& scene, engine::GameObject& racer, bool isAi);
-// Gives the coins and perfect-switch zones under a level root their effects: the coin's burst of
-// gold, and the perfect burst with its rising word (3D text).
-void DressTrackEffects(engine::GameObject& levelRoot, const RaceEffectsLook& look);
-// The whole game scene: sky, sun, ambient, every level, both racers and the win figures.
+
+// The whole game scene: sky, sun, ambient, every level, both racers and the win figures, and the
+// race's spawned effects (RaceEffects.h: pooled when the scene has the framework's catalogue).
 void DressRaceScene(engine::Scene& scene, RaceScene& race);

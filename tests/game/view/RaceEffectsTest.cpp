@@ -16,7 +16,7 @@
 #include "game/race/Controller.h"
 #include "game/race/RacerBuilder.h"
 #include "game/race/RacerPresentation.h"
-#include "game/view/RaceLook.h"
+#include "game/view/RaceEffects.h"
 
 #include "engine/object/GameObject.h"
 #include "engine/object/Transform.h"
@@ -152,7 +152,7 @@ TEST_F(RaceEffects, EverySpawnedEffectBurstsItsParticlesAndHasNoneLeftBeforeItGo
     GameObject& level = scene->CreateGameObject("Level");
     auto& coin = scene->CreateGameObject("Coin", &level.GetTransform()).AddComponent<Coin>();
     auto& zone = scene->CreateGameObject("Zone", &level.GetTransform()).AddComponent<PerfectTrigger>();
-    DressTrackEffects(level, look.effects);
+    UseTrackEffects(level, StandaloneRaceEffects(look.effects));
 
     const struct {
         const char* name;
@@ -190,7 +190,7 @@ TEST_F(RaceEffects, EverySpawnedEffectBurstsItsParticlesAndHasNoneLeftBeforeItGo
 TEST_F(RaceEffects, APerfectSwitchShowsItsWordAboveTheRacerRisingAndFading) {
     GameObject& level = scene->CreateGameObject("Level");
     auto& zone = scene->CreateGameObject("Zone", &level.GetTransform()).AddComponent<PerfectTrigger>();
-    DressTrackEffects(level, look.effects);
+    UseTrackEffects(level, StandaloneRaceEffects(look.effects));
     GameObject& fx =
         engine::Instantiate(zone.perfectFx, *scene, {10.f, 0.f, 0.f}, engine::math::Euler(-90.f, 0.f, 0.f));
     engine::Transform* word = fx.GetTransform().Find("PerfectText");
