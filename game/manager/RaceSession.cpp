@@ -138,6 +138,10 @@ void RaceSession::AfterFrame() {
     if (_done) {
         return;
     }
+    if (_framesToSave > 0) {
+        _done = --_framesToSave == 0;
+        return;
+    }
     CoreGameManager* core = CoreGameManager::Instance();
     CoreUIManager* ui = core != nullptr ? core->UIManager : nullptr;
     const double now = Now();
@@ -295,7 +299,9 @@ void RaceSession::EndRace() {
     }
     _reports.push_back(_current);
     if (static_cast<int>(_reports.size()) >= _settings.races) {
-        _done = true;
+        // The framework saves the statistics the frame after the end screen shows: a run that
+        // stopped now would lose the last result.
+        _framesToSave = kFramesToSave;
     }
 }
 

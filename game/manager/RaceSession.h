@@ -44,7 +44,7 @@ const char* BotKindName(BotKind kind);
 
 struct RaceSessionSettings {
     BotKind bot = BotKind::Terrain;
-    int races = 1;        // races to play; the session is done after the last one's end screen
+    int races = 1;        // races to play; the session is done once the last one's end screen is saved
     uint64_t botSeed = 0; // the random bot's draws
     float reactionSeconds = 0.25f;
     float capSeconds = 180.f;  // real seconds from the touch after which a race is lost
@@ -108,6 +108,10 @@ private:
     engine::Random _random;
     Phase _phase = Phase::Loading;
     bool _done = false;
+    // Frames still to run after the last end screen showed, so that the framework's save of the
+    // statistics (the frame after) happens before the session is done.
+    static constexpr int kFramesToSave = 2;
+    int _framesToSave = 0;
     std::string _error;
     std::vector<RaceReport> _reports;
     std::map<int, LevelEstimate> _estimates; // by level index

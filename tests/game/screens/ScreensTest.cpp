@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace racetest {
 namespace {
@@ -123,6 +124,21 @@ protected:
     }
     static Color At(const engine::Texture& shot, Vector2 p) {
         return shot.GetPixel(static_cast<int>(p.x), shot.Height() - 1 - static_cast<int>(p.y));
+    }
+
+    // The game put away as a quit would (the world gone, the store closed), so that another process
+    // may use the store.
+    void Quit() {
+        engine::Runtime::Instance().ResetWorld();
+        if (Options* kept = Options::Instance()) {
+            engine::Destroy(kept->GetGameObject());
+        }
+        engine::Runtime::Instance().ResetWorld();
+        engine::KeyValueStore::Main().Close();
+        engine::SceneManager::ClearRegistry();
+        engine::SceneManager::Register(0, {"Test", {}});
+        engine::SceneManager::LoadSceneNow(0);
+        race = RaceScene{};
     }
 
     engine::Button& SwitchButton(CharacterType form) const {
@@ -370,6 +386,47 @@ TEST_F(ScreensTest, ANotchedScreenKeepsTheHeaderAndButtonsInItsSafeArea) {
     EXPECT_FALSE(DarkBlue(sky)) << Describe(sky);
     const Color panel = At(*notched, {w * 0.3f, h - top - 0.03f * h});
     EXPECT_TRUE(DarkBlue(panel)) << Describe(panel);
+}
+
+// The executable built beside this test (build/<dir>/app/racegame).
+std::filesystem::path Racegame() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
+}
+
+TEST_F(ScreensTest, TheLevelCoinsAndSoundSettingComeBackAfterAQuit) {
+    ASSERT_TRUE(std::filesystem::exists(Racegame()))
+        << Racegame() << " is missing: build the racegame target";
+    // This session turns the sound off and quits.
+    Launch(1);
+    race.hud->ShowSettings();
+    Frames(1);
+    ClickOn(*race.soundButton);
+    ASSERT_FALSE(race.hud->IsSoundOn());
+    Quit();
+
+    // Another run of the game wins the first level with the same store.
+    const std::string command = Racegame().string() +
+                                " --headless --offline --bot terrain --level 1 --seed 3" + " --data-dir " +
+                                dir.string() + " > " + (dir / "run.txt").string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "see " << (dir / "run.txt");
+
+    // Back in the window: level 2, the coins of that race and the sound still off.
+    ASSERT_TRUE(engine::KeyValueStore::Main().Open((dir / "store.db").string()));
+    Launch(0);
+    Frames(70); // the counters' count-up
+    EXPECT_EQ(RealLevel(), 2);
+    EXPECT_EQ(race.hud->LevelBar->GetTransform()
+                  .GetChild(1)
+                  .GetGameObject()
+                  .GetComponentInChildren<engine::Text>(true)
+                  ->text,
+              "2");
+    const float coins = InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency);
+    EXPECT_GT(coins, 0.f) << "the won race picked up coins";
+    EXPECT_EQ(race.hud->Coins->GetTransform().GetChild(1).GetGameObject().GetComponent<engine::Text>()->text,
+              std::to_string(static_cast<int>(coins)));
+    EXPECT_FALSE(race.hud->IsSoundOn());
+    EXPECT_EQ(race.hud->SoundIcon->sprite, race.hud->SoundOff);
 }
 
 } // namespace
