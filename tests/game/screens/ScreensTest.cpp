@@ -276,10 +276,19 @@ TEST_F(ScreensTest, ALostRaceShowsTheFailurePanelAndReplaysTheLevel) {
     EXPECT_FALSE(end.GetChild(2).GetGameObject().ActiveSelf());
     auto lost = Shot("end_failure");
     ASSERT_NE(lost, nullptr);
-    // The failure panel's icon, in its red.
+    // The failure panel's icon, in its red (whatever its shape, a good part of its box).
     const engine::GameObject& icon = end.GetChild(1).GetChild(1).GetGameObject();
-    const Color red = At(*lost, CentreOf(icon));
-    EXPECT_TRUE(CloseTo(red, HudColors::kFailure, 0.2f)) << Describe(red);
+    const engine::Rect box =
+        engine::RectTransformUtility::ScreenRect(*icon.GetComponent<engine::RectTransform>());
+    int red = 0;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            const Color c = At(*lost, {box.x + box.width * (static_cast<float>(i) + 0.5f) / 10.f,
+                                       box.y + box.height * (static_cast<float>(j) + 0.5f) / 10.f});
+            red += CloseTo(c, HudColors::kFailure, 0.2f) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(red, 15) << "of 100 points of the icon";
 
     ClickOn(*race.continueButton);
     ASSERT_TRUE(FramesUntil([this] { return FrameworkUI().IsShowingStartScreen(); }, 60));
