@@ -43,8 +43,15 @@ void Runtime::RunFrame(float unscaledDelta, double realtime) {
     const double step = Time::FixedDeltaTime();
     if (step > 0.0) {
         _fixedAccumulator += Time::DeltaTime();
-        // A small tolerance keeps float sums of exact frame times from dropping a step.
-        while (_fixedAccumulator + 1e-7 >= step) {
+        // When the step shrinks (a slow-motion curve near 0), the time left over from longer steps
+        // would turn into a burst of millions of steps: one frame simulates at most the scaled
+        // time of the longest frame.
+        const double limit = std::max(static_cast<double>(Time::kMaximumDeltaTime) * Time::TimeScale(), step);
+        _fixedAccumulator = std::min(_fixedAccumulator, limit);
+        // A small tolerance keeps float sums of exact frame times from dropping a step; relative to
+        // the step, so that tiny slow-motion steps do not each gain extra steps.
+        const double tolerance = step * 1e-5;
+        while (_fixedAccumulator + tolerance >= step) {
             _fixedAccumulator -= step;
             Time::SetInFixedStep(true);
             world.RunFixedUpdate();

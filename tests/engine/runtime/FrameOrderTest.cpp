@@ -3,6 +3,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/tween/TweenManager.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,24 @@ TEST_F(FrameOrder, FixedStepsFollowScaledTime) {
         steps += Runtime::Instance().FixedStepsLastFrame();
     }
     EXPECT_NEAR(steps, 25, 1);
+}
+
+// A slow-motion curve shrinks the step with the time scale; the time left over from the longer
+// steps must not become a burst of tiny steps in one frame.
+TEST_F(FrameOrder, AShrinkingStepRunsNoBurstOfSteps) {
+    Time::SetFixedDeltaTime(0.02f);
+    StepFrames(1); // 1/60 s in, one step taken and a part of the next left over
+    const float scale = 1e-6f;
+    Time::SetTimeScale(scale);
+    Time::SetFixedDeltaTime(0.02f * scale);
+    int most = 0;
+    for (int i = 0; i < 10; ++i) {
+        StepFrames(1);
+        most = std::max(most, Runtime::Instance().FixedStepsLastFrame());
+    }
+    // The same steps per scaled second as at full speed: about one per frame, never thousands.
+    EXPECT_LE(most, 20);
+    EXPECT_GE(most, 1);
 }
 
 TEST_F(FrameOrder, TweensAdvanceAfterLateUpdateEachFrame) {
