@@ -129,13 +129,13 @@ float SpinnerAlpha(P p) {
 float RetryAlpha(P p) {
     const float a0 = 0.45f, a1 = 2.f * kPi - 0.75f;
     const P c(0.5f);
-    const float r = 0.3f;
-    const float arc = ArcDistance(p, c, r, 0.065f, a0, a1);
+    const float r = 0.31f;
+    const float arc = ArcDistance(p, c, r, 0.085f, a0, a1); // bold: it must read at 64 px
     // The head at the arc's start, pointing on clockwise.
     const P e = c + r * P(std::cos(a0), std::sin(a0));
     const P n(std::cos(a0), std::sin(a0));
     const P t(std::sin(a0), -std::cos(a0));
-    const float head = PolygonDistance(p, {e + n * 0.15f, e - n * 0.15f, e + t * 0.17f});
+    const float head = PolygonDistance(p, {e + n * 0.18f, e - n * 0.18f, e + t * 0.2f});
     return Coverage(Union(arc, head));
 }
 
