@@ -6,7 +6,6 @@
 
 #include "core/PublishingContent.h"
 #include "core/data/SaveManager.h"
-#include "game/manager/CanvasManager.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/RaceSession.h"
 
@@ -15,8 +14,8 @@
 #include "engine/input/Input.h"
 #include "engine/net/HttpClient.h"
 #include "engine/object/SceneManager.h"
-#include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/WindowDriver.h"
 #include "engine/store/KeyValueStore.h"
@@ -45,12 +44,9 @@ void PrintRace(const RaceReport& r) {
 }
 
 // A phone's notch and home bar over the window's top and bottom: the HUD keeps out of them.
-void SimulateNotch() {
-    const auto w = static_cast<float>(engine::Camera::ScreenWidth());
-    const auto h = static_cast<float>(engine::Camera::ScreenHeight());
-    const float top = h * 0.06f;
-    const float bottom = h * 0.03f;
-    CanvasManager::SetDeviceSafeArea(ScreenRect{0.f, bottom, w, h - top - bottom});
+void SimulateNotch(const engine::WindowDriver& window) {
+    const auto h = static_cast<float>(window.DrawableHeight());
+    engine::Screen::SimulateNotch(h * 0.06f, h * 0.03f);
 }
 
 } // namespace
@@ -78,6 +74,9 @@ int main(int argc, char** argv) {
     windowOptions.fixedFrameTime = cl->frameTime;
     if (!cl->headless && !window.Open(windowOptions)) {
         return 1;
+    }
+    if (cl->notch && window.IsOpen()) {
+        SimulateNotch(window);
     }
     auto fileLog =
         std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
@@ -142,9 +141,6 @@ int main(int argc, char** argv) {
                 status = 1;
                 return false;
             }
-        }
-        if (cl->notch) {
-            SimulateNotch();
         }
         if (session == nullptr) {
             if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {

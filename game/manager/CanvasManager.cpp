@@ -13,6 +13,7 @@
 #include "engine/base/Time.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Screen.h"
 
 #include <charconv>
 #include <cmath>
@@ -58,8 +59,8 @@ ScreenRect CanvasManager::GetSafeArea() const {
     if (DeviceSafeArea()) {
         return *DeviceSafeArea();
     }
-    return {0.f, 0.f, static_cast<float>(engine::Camera::ScreenWidth()),
-            static_cast<float>(engine::Camera::ScreenHeight())};
+    const engine::Rect area = engine::Screen::SafeArea();
+    return {area.x, area.y, area.width, area.height};
 }
 
 void CanvasManager::Awake() {

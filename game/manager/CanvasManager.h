@@ -139,8 +139,8 @@ public:
     void AnimEventHideEnd();
     void AnimEventHideTuto();
 
-    // The device's safe area: the whole screen unless the platform reports one
-    // (SetDeviceSafeArea).
+    // The device's safe area: what SetDeviceSafeArea reported, otherwise the screen's
+    // (engine::Screen::SafeArea: the whole screen unless insets or a notch are set).
     ScreenRect GetSafeArea() const;
     // What the platform layer (or a test) reports; nullopt goes back to the whole screen.
     static void SetDeviceSafeArea(std::optional<ScreenRect> area);

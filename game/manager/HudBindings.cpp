@@ -5,6 +5,7 @@
 #include "game/manager/UIManager.h"
 
 #include "core/CoreGameManager.h"
+#include "core/TutorialManager.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Math.h"
@@ -147,6 +148,39 @@ void HudButtonRow::LateUpdate() {
             }
             x += step;
         }
+    }
+}
+
+void HudTutoPicture::OnEnable() {
+    CoreGameManager* core = CoreGameManager::Instance();
+    InfoTutorial* tutorial = core != nullptr && core->TutoManager != nullptr
+                                 ? core->TutoManager->TutorialFor(kTutorialKey)
+                                 : nullptr;
+    const engine::Sprite* sprite = tutorial != nullptr ? tutorial->assetPopup.Sprite() : nullptr;
+    _loaded = sprite != nullptr && picture != nullptr;
+    if (_loaded) {
+        picture->sprite = *sprite;
+        picture->color = engine::Color::White();
+    }
+    if (drawing != nullptr) {
+        drawing->SetActive(!_loaded);
+    }
+}
+
+void HudTutoPicture::OnDisable() {
+    if (!_loaded) {
+        return;
+    }
+    _loaded = false;
+    if (picture != nullptr) {
+        picture->sprite = {};
+        picture->color = engine::Color::Clear();
+    }
+    CoreGameManager* core = CoreGameManager::Instance();
+    if (InfoTutorial* tutorial = core != nullptr && core->TutoManager != nullptr
+                                     ? core->TutoManager->TutorialFor(kTutorialKey)
+                                     : nullptr) {
+        tutorial->assetPopup.UnloadSprite(false);
     }
 }
 

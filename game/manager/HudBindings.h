@@ -11,6 +11,7 @@
 //  - HudButtonRow centres the shown switch buttons in their row.
 //  - HudButtonTint greys a button's pictures while the button itself is not interactable (the
 //    switch button of the current form).
+//  - HudTutoPicture shows the tutorial entry's picture on the tutorial screen.
 //  - RaceTouchBinding is the full-screen touch of a running race: the first touch (or left click)
 //    in the playable area after a new game calls the race manager's onPlayerTouch and shows the
 //    switch-button panel. A press on a HUD button is not such a touch, nor is one while the
@@ -86,6 +87,24 @@ public:
     float step = 150.f;
 
     void LateUpdate() override;
+};
+
+// The tutorial screen's picture: the first level's tutorial entry's popup picture, loaded through
+// its asset link while the screen is up and unloaded when it goes; while none can be had the
+// screen's drawing shows instead.
+class HudTutoPicture : public engine::Component {
+public:
+    static constexpr const char* kTutorialKey = "FirstLevel";
+
+    engine::Image* picture = nullptr;
+    engine::GameObject* drawing = nullptr; // shown when there is no picture
+
+    void OnEnable() override;
+    void OnDisable() override;
+    bool HasPicture() const { return _loaded; }
+
+private:
+    bool _loaded = false;
 };
 
 class RaceTouchBinding : public engine::Component {

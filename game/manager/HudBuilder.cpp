@@ -327,12 +327,15 @@ GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, Can
     Picture(drawing, "RoundedRect", RaceLookColors::kForms[static_cast<int>(CharacterType::sprint)]);
     Picture(Ui(scene, "Icon", drawing, {0.f, 40.f}, {150.f, 150.f}), "Arrow", HudColors::kText);
     Label(scene, "Caption", drawing, {0.f, -95.f}, "RUN", 56.f);
-    GameObject& pointer = Ui(scene, "Hand", picture, {60.f, 170.f}, {170.f, 170.f});
+    GameObject& pointer = Ui(scene, "Hand", drawing, {60.f, 230.f}, {170.f, 170.f});
     const char* handIcon = HudIcon("Hand", "Arrow");
     Picture(pointer, handIcon, HudColors::kTitle);
     if (std::string(handIcon) == "Arrow") {
         pointer.GetTransform().SetLocalEulerAngles({0.f, 0.f, -90.f});
     }
+    auto& loader = tuto.AddComponent<HudTutoPicture>();
+    loader.picture = out.tutoPicture;
+    loader.drawing = &drawing;
     Label(scene, "Line1", card, {0.f, -230.f}, "Touch the screen to start.", 46.f);
     Label(scene, "Line2", card, {0.f, -290.f}, "Tap a form to switch!", 46.f);
     engine::Button& ok = TileButton(scene, out, "OkButton", card, {0.f, -420.f}, {380.f, 150.f},

@@ -9,10 +9,12 @@
 #include "game/manager/HudBindings.h"
 #include "game/manager/HudBuilder.h"
 
+#include "core/TutorialManager.h"
 #include "core/data/SaveManager.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/Screen.h"
 #include "engine/render/Texture.h"
 #include "engine/render/UiLayout.h"
 #include "engine/runtime/WindowDriver.h"
@@ -53,6 +55,7 @@ protected:
         }
         engine::Runtime::Instance().ResetWorld();
         window.Close();
+        engine::Screen::ResetSafeArea();
         RaceFixture::TearDown();
         engine::Platform::Uninstall();
         engine::Camera::SetScreenSize(1080, 1920);
@@ -351,6 +354,22 @@ TEST_F(ScreensTest, TheFirstLevelShowsItsTutorialScreenUntilItsButtonIsPressed) 
     ASSERT_NE(tuto, nullptr);
     const Color ok = At(*tuto, PointOf(race.tutoButton->GetGameObject(), {0.f, 55.f}));
     EXPECT_TRUE(Greenish(ok)) << Describe(ok);
+    // The tutorial entry's picture (a green button under a finger), loaded for the screen.
+    InfoTutorial* entry = Core().TutoManager->TutorialFor(HudTutoPicture::kTutorialKey);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->assetPopup.IsLoaded());
+    const engine::Rect box = engine::RectTransformUtility::ScreenRect(
+        *race.tutoPicture->GetGameObject().GetComponent<engine::RectTransform>());
+    int green = 0;
+    for (int i = 0; i < 10; ++i) {
+        for (int j = 0; j < 10; ++j) {
+            green += Greenish(At(*tuto, {box.x + box.width * (static_cast<float>(i) + 0.5f) / 10.f,
+                                         box.y + box.height * (static_cast<float>(j) + 0.5f) / 10.f}))
+                         ? 1
+                         : 0;
+        }
+    }
+    EXPECT_GT(green, 8) << "of 100 points of the picture";
 
     // The screen holds the race back: a touch in the middle does not start it.
     const Vector2 middle{static_cast<float>(window.DrawableWidth()) * 0.5f,
@@ -360,6 +379,7 @@ TEST_F(ScreensTest, TheFirstLevelShowsItsTutorialScreenUntilItsButtonIsPressed) 
 
     ClickOn(*race.tutoButton);
     ASSERT_TRUE(FramesUntil([this] { return !race.hud->TutoObjectSpawned->ActiveSelf(); }, 60));
+    EXPECT_FALSE(entry->assetPopup.IsLoaded()) << "the picture is in memory only while shown";
     ClickAt(middle);
     EXPECT_TRUE(Game().hasTouchScreen);
 }
@@ -369,7 +389,7 @@ TEST_F(ScreensTest, ANotchedScreenKeepsTheHeaderAndButtonsInItsSafeArea) {
     const auto w = static_cast<float>(window.DrawableWidth());
     const auto h = static_cast<float>(window.DrawableHeight());
     const float top = 0.06f * h, bottom = 0.03f * h;
-    CanvasManager::SetDeviceSafeArea(ScreenRect{0.f, bottom, w, h - top - bottom});
+    engine::Screen::SimulateNotch(top, bottom);
     ClickOn(*race.playButton);
     ASSERT_TRUE(FramesUntil([this] { return Animations().HeaderShown() >= 1.f; }, 60));
     EXPECT_EQ(race.hud->LastSafeArea, (ScreenRect{0.f, bottom, w, h - top - bottom}));
