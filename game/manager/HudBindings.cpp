@@ -184,6 +184,18 @@ void HudTutoPicture::OnDisable() {
     }
 }
 
+void HudScreenPoint::Place() {
+    engine::Transform* parent = GetTransform().Parent();
+    engine::UiFrame frame;
+    if (parent == nullptr || !engine::RectTransformUtility::FrameOf(parent->GetGameObject(), frame)) {
+        return;
+    }
+    _placed = true;
+    const engine::Vector3 atPixels = GetTransform().Position() - parent->Position();
+    const glm::vec3 local = glm::inverse(frame.toScreen) * glm::vec3(atPixels.x, atPixels.y, 1.f);
+    GetTransform().SetLocalPosition({local.x, local.y, 0.f});
+}
+
 void RaceTouchBinding::Update() {
     CustomGame::GameManager* game = CustomGame::GameManager::Instance();
     CoreGameManager* core = CoreGameManager::Instance();

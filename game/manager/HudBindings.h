@@ -12,6 +12,7 @@
 //  - HudButtonTint greys a button's pictures while the button itself is not interactable (the
 //    switch button of the current form).
 //  - HudTutoPicture shows the tutorial entry's picture on the tutorial screen.
+//  - HudScreenPoint puts an element made at a screen point there.
 //  - RaceTouchBinding is the full-screen touch of a running race: the first touch (or left click)
 //    in the playable area after a new game calls the race manager's onPlayerTouch and shows the
 //    switch-button panel. A press on a HUD button is not such a touch, nor is one while the
@@ -105,6 +106,22 @@ public:
 
 private:
     bool _loaded = false;
+};
+
+// An element made at a screen point (its Transform's position in pixels, as the race hands the
+// perfect badge over) moves to where that point is in its parent's frame, once, at its first frame.
+class HudScreenPoint : public engine::Component {
+public:
+    void Start() override { Place(); }
+    void LateUpdate() override {
+        if (!_placed) {
+            Place();
+        }
+    }
+
+private:
+    void Place();
+    bool _placed = false;
 };
 
 class RaceTouchBinding : public engine::Component {

@@ -496,6 +496,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     ui.perfectImg = [](Scene& s, Transform* parent) -> GameObject& {
         GameObject& badge = s.CreateGameObject("PerfectBadge", parent);
         badge.AddComponent<engine::RectTransform>().sizeDelta = {260.f, 260.f};
+        badge.AddComponent<HudScreenPoint>();
         auto& star = badge.AddComponent<engine::Image>();
         star.sprite = {"Star"};
         star.color = HudColors::kTitle;

@@ -9,6 +9,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/UiLayout.h"
 #include "engine/tween/TweenManager.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,12 @@ TEST_F(HudTest, PerfectBadgeGrowsShrinksAndGoes) {
     EXPECT_EQ(badge.Position(), engine::Vector3(300.f, 400.f, 0.f));
     StepFrames(18); // 0.3 s: grown
     EXPECT_NEAR(badge.LocalScale().x, 1.f, 1e-3f);
+    // Where it shows: at that screen point, not at that offset from the HUD's middle.
+    const engine::Vector2 shown =
+        engine::RectTransformUtility::ScreenRect(*badge.GetGameObject().GetComponent<engine::RectTransform>())
+            .Center();
+    EXPECT_NEAR(shown.x, 300.f, 1.f);
+    EXPECT_NEAR(shown.y, 400.f, 1.f);
     StepFrames(14); // shrunk and destroyed at the end of that frame
     StepFrames(1);
     EXPECT_EQ(ui.fxHolder->ChildCount(), before);
