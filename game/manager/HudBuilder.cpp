@@ -272,10 +272,13 @@ GameObject& BuildSwitchButtons(Scene& scene, RaceScene& out, GameObject& panel, 
     // Over the buttons and in their panel's frame, so that the race can send it to a button's
     // position; it points down at the button.
     GameObject& handObject = Placed(scene, "TutoHand", switches, {0.f, 150.f}, {120.f, 120.f});
+    // The picture hangs below the bobbing point, so that the fingertip reaches into the button
+    // at the bottom of the bob.
+    GameObject& handPicture = Ui(scene, "Picture", handObject, {0.f, -120.f}, {130.f, 130.f});
     const char* handIcon = HudIcon("Hand", "Arrow");
-    Picture(handObject, handIcon, HudColors::kText);
+    Picture(handPicture, handIcon, HudColors::kText);
     if (std::string(handIcon) == "Arrow") {
-        handObject.GetTransform().SetLocalEulerAngles({0.f, 0.f, -90.f});
+        handPicture.GetTransform().SetLocalEulerAngles({0.f, 0.f, 90.f});
     }
     handObject.SetActive(false);
     hand = &handObject.GetTransform();

@@ -107,6 +107,9 @@ void UIManager::showTutoLevel1() {
     engine::CanvasGroup* group = tutoLevelGroup;
     engine::TweenManager::Instance()
         .To([group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1.f, kTutoFadeDuration)
+        // On real time: the panel shows while the tutorial freezes the game (time scale 0), which
+        // would stop a fade on the scaled clock part way, the text left faint.
+        .SetUpdate(true)
         .SetLink(group->GetGameObject());
 }
 

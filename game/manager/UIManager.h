@@ -51,7 +51,8 @@ public:
     void resetUiProgress();
     // The perfect badge at a screen position, under fxHolder.
     void spawnPerfectOnScreen(const engine::Vector3& spawnPos);
-    // Fades the tutorial panel in over kTutoFadeDuration of scaled time; hiding is at once.
+    // Fades the tutorial panel in over kTutoFadeDuration of real time (the tutorial freezes the
+    // game's time); hiding is at once.
     void showTutoLevel1();
     void hideTutoLevel1();
     // Shows the switch-button panel (visible and interactable) or hides it.

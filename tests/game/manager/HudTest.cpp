@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioMixer.h"
 
+#include "engine/base/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/render/UiLayout.h"
 #include "engine/tween/TweenManager.h"
@@ -253,15 +254,17 @@ TEST_F(HudTest, PerfectBadgeGrowsShrinksAndGoes) {
     EXPECT_EQ(ui.PerfectBadgesShown(), 1);
 }
 
-TEST_F(HudTest, TutorialPanelFadesInOnScaledTimeAndHidesAtOnce) {
+TEST_F(HudTest, TutorialPanelFadesInWhileTheGameIsFrozenAndHidesAtOnce) {
     StartGame();
     CustomGame::UIManager& ui = *race.ui;
+    engine::Time::SetTimeScale(0.f); // the tutorial's freeze
     ui.showTutoLevel1();
     StepFrames(8);
     EXPECT_GT(ui.tutoLevelGroup->alpha, 0.3f);
     EXPECT_LT(ui.tutoLevelGroup->alpha, 0.8f);
     StepFrames(10);
     EXPECT_FLOAT_EQ(ui.tutoLevelGroup->alpha, 1.f);
+    engine::Time::SetTimeScale(1.f);
     ui.hideTutoLevel1();
     EXPECT_FLOAT_EQ(ui.tutoLevelGroup->alpha, 0.f);
     ui.toggleSwitchButton(true);
