@@ -57,7 +57,7 @@ struct RacerLook {
 //        {"color": [r, g, b, a], "count": n, "speed": [lo, hi], "lifetime": [lo, hi],
 //         "size": [lo, hi], "gravity": g, "radius": r, "angle": degrees, "endSize": f},
 //      "trail": {"color": [r, g, b, a], "time": s, "width": w},
-//      "perfectText": {"text": "PERFECT!", "color": [r, g, b, a]}}}
+//      "perfectText": {"text": "BOOST!", "color": [r, g, b, a]}}}
 // (ParticleLook and TrailLook say what each value means; a spawned effect's lifetimes stay below
 // 1.9 s.) Those fields only; anything else is refused with "<file>: <place>: <problem>". On success
 // fills `out`; otherwise returns false with `error` and leaves `out` as it was.

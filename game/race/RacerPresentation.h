@@ -111,6 +111,6 @@ struct RaceEffectsLook {
     ParticleLook tornado{
         {0.92f, 0.97f, 1.f, 0.8f}, 40, {1.f, 2.f}, {0.3f, 0.5f}, {0.08f, 0.16f}, -0.1f, 0.3f, 25.f, 0.4f};
     TrailLook trail{{1.f, 1.f, 0.96f, 0.9f}, 0.3f, 0.16f};
-    std::string perfectText = "PERFECT!";
-    engine::Color perfectTextColor{1.f, 0.9f, 0.1f, 1.f};
+    std::string perfectText = "BOOST!"; // rises from the racer at a perfect switch
+    engine::Color perfectTextColor{1.f, 0.62f, 0.05f, 1.f};
 };

@@ -32,9 +32,10 @@ using engine::Scene;
 using engine::Vector3;
 
 constexpr float kWordLife = 1.2f;   // seconds the perfect word shows
-constexpr float kWordHeight = 2.5f; // above the racer's feet at the start
+constexpr float kWordHeight = 1.4f; // above the racer's feet at the start: by its body, under the HUD's badge
 
-// The perfect switch's word: rises from its start and fades out over its life, upright and turned
+// The perfect switch's word (the boost it gives; the HUD's badge says "perfect" above the head):
+// rises from its start and fades out over its life, upright and turned
 // like the camera whatever the effect's own rotation. Starts again whenever its object is enabled
 // (a pooled effect's next use).
 class RisingWord final : public engine::Component {
@@ -77,7 +78,7 @@ void AddWord(Scene& scene, GameObject& root, const RaceEffectsLook& look) {
     GameObject& word = scene.CreateGameObject("PerfectText", &root.GetTransform());
     auto& text = word.AddComponent<engine::Text>();
     text.text = look.perfectText;
-    text.fontSize = 9.f;
+    text.fontSize = 7.f;
     text.color = look.perfectTextColor;
     auto& rising = word.AddComponent<RisingWord>();
     rising.text = &text;

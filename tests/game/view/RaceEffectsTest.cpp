@@ -201,7 +201,7 @@ TEST_F(RaceEffects, APerfectSwitchShowsItsWordAboveTheRacerRisingAndFading) {
     StepFrames(2);
     const Vector3 early = word->Position();
     EXPECT_NEAR(early.x, 10.f, 0.01f);
-    EXPECT_GT(early.y, 2.4f) << "above the racer's head, whatever the effect's own turn";
+    EXPECT_GT(early.y, 1.3f) << "up by the racer's body, whatever the effect's own turn";
     EXPECT_NEAR(text->color.a, look.effects.perfectTextColor.a, 0.01f);
     StepFrames(60);
     EXPECT_GT(word->Position().y, early.y + 0.5f);
