@@ -30,13 +30,15 @@ public:
     bool IsActiveAndEnabled() const { return _registered; }
     bool IsDestroyed() const { return _destroyed; }
 
-    // Engine calls; the defaults do nothing.
+    // Engine calls; the defaults do nothing. The per-frame defaults (FixedUpdate, Update,
+    // LateUpdate) also note that the component's class has no such call of its own, and the engine
+    // stops making it: an override must never call these defaults.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { _frameCalls &= ~kFixedUpdateCall; }
+    virtual void Update() { _frameCalls &= ~kUpdateCall; }
+    virtual void LateUpdate() { _frameCalls &= ~kLateUpdateCall; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
@@ -57,6 +59,11 @@ private:
     bool _registered = false; // in the per-frame list (enabled and active in hierarchy)
     bool _destroyed = false;
     int _activeIndex = -1; // slot in the per-frame list while registered
+    static constexpr unsigned char kFixedUpdateCall = 1;
+    static constexpr unsigned char kUpdateCall = 2;
+    static constexpr unsigned char kLateUpdateCall = 4;
+    // The per-frame calls the engine still makes (a default, once called, clears its bit).
+    unsigned char _frameCalls = kFixedUpdateCall | kUpdateCall | kLateUpdateCall;
 };
 
 } // namespace engine

@@ -13,7 +13,9 @@ ObjectWorld& ObjectWorld::Instance() {
     return world;
 }
 
-GameObject* ObjectHandle::Get() const { return ObjectWorld::Instance().Resolve(*this); }
+GameObject* ObjectHandle::Get() const {
+    return ObjectWorld::Instance().Resolve(*this);
+}
 
 ObjectHandle ObjectWorld::Register(GameObject& object) {
     uint32_t index;
@@ -95,7 +97,8 @@ void ObjectWorld::RunFixedUpdate() {
     ++_iterating;
     const size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = _active[i]; c != nullptr && c->_started) {
+        if (Component* c = _active[i];
+            c != nullptr && c->_started && (c->_frameCalls & Component::kFixedUpdateCall) != 0) {
             c->FixedUpdate();
         }
     }
@@ -107,7 +110,8 @@ void ObjectWorld::RunUpdate() {
     ++_iterating;
     const size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = _active[i]; c != nullptr && c->_started) {
+        if (Component* c = _active[i];
+            c != nullptr && c->_started && (c->_frameCalls & Component::kUpdateCall) != 0) {
             c->Update();
         }
     }
@@ -118,7 +122,8 @@ void ObjectWorld::RunLateUpdate() {
     ++_iterating;
     const size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = _active[i]; c != nullptr && c->_started) {
+        if (Component* c = _active[i];
+            c != nullptr && c->_started && (c->_frameCalls & Component::kLateUpdateCall) != 0) {
             c->LateUpdate();
         }
     }
@@ -221,7 +226,8 @@ void ObjectWorld::FlushDestroyed() {
             continue; // went with its object
         }
         auto& list = owner->_components;
-        auto it = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == d.component; });
+        auto it =
+            std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == d.component; });
         if (it == list.end()) {
             continue;
         }

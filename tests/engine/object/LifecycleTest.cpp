@@ -39,7 +39,8 @@ TEST_F(Lifecycle, AwakeEnableAtAddStartBeforeFirstUpdate) {
     o.AddComponent<Journal>(log, "a");
     EXPECT_EQ(log, (std::vector<std::string>{"a:Awake", "a:OnEnable"}));
     StepFrames(1);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a:Awake", "a:OnEnable", "a:Start", "a:Update", "a:LateUpdate"}));
 }
 
 TEST_F(Lifecycle, InactiveObjectIsAwokenOnFirstActivationOnly) {
@@ -88,8 +89,8 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_FALSE(hp.IsAlive());
     EXPECT_FALSE(hc.IsAlive());
     // The frame still ran its updates, then the subtree was disabled and destroyed.
-    EXPECT_EQ(log, (std::vector<std::string>{"p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate", "c:OnDisable",
-                                             "p:OnDisable", "c:OnDestroy", "p:OnDestroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"p:Update", "c:Update", "p:LateUpdate", "c:LateUpdate",
+                                             "c:OnDisable", "p:OnDisable", "c:OnDestroy", "p:OnDestroy"}));
     EXPECT_EQ(ObjectWorld::Instance().ActiveComponentCount(), 0u);
 }
 
@@ -125,4 +126,56 @@ TEST(HierarchyPath, JoinsNamesFromTheRoot) {
     EXPECT_EQ(a.HierarchyPath(), "/Level0");
     EXPECT_EQ(a.GetTransform().Find("Ramp/Col"), &c.GetTransform());
     EXPECT_EQ(a.GetTransform().Find("Ramp/Nope"), nullptr);
+}
+
+namespace {
+
+// Counts the per-frame calls of the kinds it overrides; the others are the defaults.
+template <bool kFixed, bool kUpdate, bool kLate> class FrameCounter : public Component {
+public:
+    int fixed = 0;
+    int updates = 0;
+    int lates = 0;
+    void FixedUpdate() override {
+        if constexpr (kFixed) {
+            ++fixed;
+        } else {
+            Component::FixedUpdate();
+        }
+    }
+    void Update() override {
+        if constexpr (kUpdate) {
+            ++updates;
+        } else {
+            Component::Update();
+        }
+    }
+    void LateUpdate() override {
+        if constexpr (kLate) {
+            ++lates;
+        } else {
+            Component::LateUpdate();
+        }
+    }
+};
+
+} // namespace
+
+// The engine stops making a per-frame call a component's class leaves to the default; the calls
+// it does have keep coming every frame, whichever of the three they are.
+TEST_F(Lifecycle, OnlyTheDefaultPerFrameCallsStop) {
+    GameObject& o = scene->CreateGameObject("o");
+    auto& onlyLate = o.AddComponent<FrameCounter<false, false, true>>();
+    auto& onlyUpdate = o.AddComponent<FrameCounter<false, true, false>>();
+    auto& onlyFixed = o.AddComponent<FrameCounter<true, false, false>>();
+    StepFrames(30); // half a second: physics-rate fixed calls come too
+    EXPECT_EQ(onlyLate.lates, 30);
+    EXPECT_EQ(onlyUpdate.updates, 30);
+    EXPECT_GE(onlyFixed.fixed, 20);
+    EXPECT_EQ(onlyLate.updates + onlyLate.fixed + onlyUpdate.lates + onlyFixed.updates, 0);
+    // A component switched off and on keeps its calls.
+    onlyUpdate.SetEnabled(false);
+    onlyUpdate.SetEnabled(true);
+    StepFrames(2);
+    EXPECT_EQ(onlyUpdate.updates, 32);
 }
