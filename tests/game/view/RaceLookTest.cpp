@@ -247,9 +247,10 @@ TEST(RaceLookWindowTest, TheRunnerLeavesItsSpeedTrailsBehindIt) {
     stbi_image_free(data);
     auto at = [&](int x, int y) { return &image.rgb[(static_cast<size_t>(y) * image.width + x) * 3]; };
 
-    // The player's yellow cap: where the runner is.
+    // The player's yellow cap: where the runner is. Searched in the middle of the screen, away from
+    // the HUD's yellow at the top and bottom.
     int capLeft = image.width, capTop = image.height, capBottom = -1;
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = image.height / 4; y < image.height * 3 / 4; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const unsigned char* p = at(x, y);
             if (p[0] > 200 && p[1] > 180 && p[2] < 90) {
