@@ -194,10 +194,12 @@ struct BarParts {
     Transform* rival = nullptr;
 };
 
-BarParts BuildProgressBar(Scene& scene, GameObject& panel) {
+// Under the header, so that it comes and goes with it (not over the start and end screens).
+BarParts BuildProgressBar(Scene& scene, GameObject& header) {
     constexpr float kHalf = 360.f;
     BarParts b;
-    GameObject& bar = Ui(scene, "ProgressBar", panel, {0.f, -300.f}, {2.f * kHalf + 40.f, 44.f}, {0.5f, 1.f});
+    GameObject& bar = Ui(scene, "ProgressBar", header, {0.f, -76.f}, {2.f * kHalf + 40.f, 44.f}, {0.5f, 0.f});
+    bar.GetComponent<engine::RectTransform>()->pivot = {0.5f, 0.5f};
     Picture(Stretched(scene, "BarBG", bar), "RoundedRect", HudColors::kBarBack);
     GameObject& fill = Ui(scene, "Fill", bar, {0.f, 0.f}, {2.f * kHalf, 24.f});
     b.fill = &Picture(fill, "Square", HudColors::kBarFill);
@@ -434,7 +436,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     GameObject& panel = Stretched(scene, "SafeArea", canvasObject);
 
     const HeaderParts header = BuildHeader(scene, out, panel);
-    const BarParts bar = BuildProgressBar(scene, panel);
+    const BarParts bar = BuildProgressBar(scene, *header.header);
 
     GameObject& tutoPanel = Ui(scene, "TutoLevel1", panel, {0.f, 330.f}, {940.f, 140.f}, {0.5f, 0.f});
     auto& tutoGroup = tutoPanel.AddComponent<engine::CanvasGroup>();

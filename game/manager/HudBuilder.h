@@ -4,8 +4,8 @@
 // "ShowHeader", "ShowScreenEnd", "ShowTuto" and "ShowTutoID") the first child is the safe-area
 // panel, which holds, back to front:
 //   - the header, anchored to the top: score, level bar (current level, bar, next level), coins
-//     with their icon, and the gear that opens the settings screen;
-//   - the progress bar under it, with the player's and the rival's cursors;
+//     with their icon, the gear that opens the settings screen, and under it the progress bar
+//     with the player's and the rival's cursors;
 //   - the switch-button panel at the bottom, one button per form (a coloured tile, a shape and a
 //     name per form), and the tutorial hand over it;
 //   - the first level's tutorial panel and the badges' holder;
