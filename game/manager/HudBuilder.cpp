@@ -259,6 +259,9 @@ GameObject& BuildSwitchButtons(Scene& scene, RaceScene& out, GameObject& panel, 
         tint.disabled = {HudColors::kDisabled, HudColors::kDisabledIcon};
         Label(scene, "Caption", o, {0.f, -56.f}, kFormFaces[form].caption, 30.f);
         auto& button = o.AddComponent<engine::Button>();
+        // Pressed darkens the form's tile; the greyed look of the current form is the tint's own.
+        button.targetGraphic = tint.images[0];
+        button.colors.disabledColor = Color::White();
         tint.button = &button;
         NotPlayable(out, o);
         Controller* player = out.player;
