@@ -199,46 +199,69 @@ std::string Event::ToJson(const std::vector<Event>& events) {
 Event::Builder::Builder(TextArg eventType, TextArg eventValue) {
     Event::CheckNotNull(eventType);
     Event::CheckNotNull(eventValue);
-    // Room for what the sender adds to every event, so that the lists do not grow step by step.
-    _keys.reserve(10);
+    // Room for what the sender adds to every event, so that the list does not grow step by step.
     _stringFields.reserve(8);
     Put("event_type", eventType);
     Put("value", eventValue);
 }
 
+namespace {
+
+template <class T> bool HasName(const Fields<T>& fields, std::string_view name) {
+    return std::find_if(fields.begin(), fields.end(), [name](const auto& f) { return f.first == name; }) !=
+           fields.end();
+}
+
+} // namespace
+
 void Event::Builder::CheckNewKey(TextArg fieldName) const {
     Event::CheckNotNull(fieldName);
-    if (std::find(_keys.begin(), _keys.end(), fieldName.View()) != _keys.end()) {
-        throw std::invalid_argument("Key already put: " + std::string(fieldName.View()));
+    const std::string_view name = fieldName.View();
+    if (HasName(_stringFields, name) || HasName(_booleanFields, name) || HasName(_longFields, name)) {
+        throw std::invalid_argument("Key already put: " + std::string(name));
     }
+}
+
+std::vector<std::string> Event::Builder::Keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(_keyTypes.size());
+    std::size_t s = 0;
+    std::size_t b = 0;
+    std::size_t l = 0;
+    for (const char type : _keyTypes) {
+        keys.push_back(type == 's'   ? _stringFields[s++].first
+                       : type == 'b' ? _booleanFields[b++].first
+                                     : _longFields[l++].first);
+    }
+    return keys;
 }
 
 Event::Builder& Event::Builder::Put(TextArg fieldName, TextArg fieldValue) {
     CheckNewKey(fieldName);
     Event::CheckNotNull(fieldValue);
-    _keys.emplace_back(fieldName.View());
     _stringFields.emplace_back(std::string(fieldName.View()), std::string(fieldValue.View()));
+    _keyTypes += 's';
     return *this;
 }
 
 Event::Builder& Event::Builder::PutText(TextArg fieldName, std::string fieldValue) {
     CheckNewKey(fieldName);
-    _keys.emplace_back(fieldName.View());
     _stringFields.emplace_back(std::string(fieldName.View()), std::move(fieldValue));
+    _keyTypes += 's';
     return *this;
 }
 
 Event::Builder& Event::Builder::PutBoolean(TextArg fieldName, bool fieldValue) {
     CheckNewKey(fieldName);
-    _keys.emplace_back(fieldName.View());
     _booleanFields.emplace_back(std::string(fieldName.View()), fieldValue);
+    _keyTypes += 'b';
     return *this;
 }
 
 Event::Builder& Event::Builder::PutLong(TextArg fieldName, int64_t fieldValue) {
     CheckNewKey(fieldName);
-    _keys.emplace_back(fieldName.View());
     _longFields.emplace_back(std::string(fieldName.View()), fieldValue);
+    _keyTypes += 'l';
     return *this;
 }
 

@@ -94,7 +94,7 @@ public:
     Event Build() &&;
 
     // Every name put so far, in order, across the three types.
-    const std::vector<std::string>& Keys() const { return _keys; }
+    std::vector<std::string> Keys() const;
     // The fields put so far, by type (interceptors read them).
     const Fields<std::string>& StringFields() const { return _stringFields; }
     const Fields<bool>& BooleanFields() const { return _booleanFields; }
@@ -105,7 +105,10 @@ private:
     Builder& PutLong(TextArg fieldName, int64_t fieldValue);
     void CheckNewKey(TextArg fieldName) const;
 
-    std::vector<std::string> _keys;
+    // The type of each field put, in order ('s', 'b', 'l'): with the three lists this gives every
+    // name in order (Keys) without a list of copied names. A short text, so an event of up to 15
+    // fields keeps it without the heap.
+    std::string _keyTypes;
     Fields<std::string> _stringFields;
     Fields<bool> _booleanFields;
     Fields<int64_t> _longFields;

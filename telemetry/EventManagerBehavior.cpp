@@ -9,7 +9,9 @@
 #include "engine/object/GameObject.h"
 #include "engine/sdk/Analytics.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
 namespace telemetry {
@@ -37,11 +39,45 @@ float LevelTime() {
     return InfoGamestat::GetValueCurrent(EnumGamestatTypeStd::TimePlayedSecs);
 }
 
-std::string Joined(std::string_view prefix, std::string_view text) {
-    std::string out(prefix);
-    out += text;
-    return out;
-}
+// `prefix` followed by `text`, for an analytics call: on the stack for the usual short names, so
+// that the call costs no heap text of its own.
+class Joined {
+public:
+    Joined(std::string_view prefix, std::string_view text) {
+        if (prefix.size() + text.size() <= sizeof _buffer) {
+            std::memcpy(_buffer, prefix.data(), prefix.size());
+            std::memcpy(_buffer + prefix.size(), text.data(), text.size());
+            _view = std::string_view(_buffer, prefix.size() + text.size());
+        } else {
+            _long.assign(prefix).append(text);
+            _view = _long;
+        }
+    }
+    Joined(const Joined&) = delete;
+    Joined& operator=(const Joined&) = delete;
+    operator std::string_view() const { return _view; }
+
+private:
+    char _buffer[96];
+    std::string _long;
+    std::string_view _view;
+};
+
+// "level" followed by the number, as the analytics progression names a level.
+class LevelName {
+public:
+    explicit LevelName(int64_t level) {
+        std::memcpy(_buffer, "level", 5);
+        _end = std::to_chars(_buffer + 5, _buffer + sizeof _buffer, level).ptr;
+    }
+    operator std::string_view() const {
+        return std::string_view(_buffer, static_cast<std::size_t>(_end - _buffer));
+    }
+
+private:
+    char _buffer[5 + 20];
+    char* _end;
+};
 
 } // namespace
 
@@ -128,7 +164,7 @@ void EventManagerBehavior::SendStartLevelEvent() {
     PutStatusKeys(map);
     engine::sdk::GetAnalytics().ProgressionEvent(
         engine::sdk::ProgressionStatus::Start,
-        "level" + std::to_string(RoundedDown(Persistent(EnumGamestatTypeStd::Level))));
+        LevelName(RoundedDown(Persistent(EnumGamestatTypeStd::Level))));
     Send("start_level");
 }
 
@@ -141,7 +177,7 @@ void EventManagerBehavior::SendEndLevelEvent(bool win) {
     map.SetFloat(ValueLevelTime, LevelTime());
     engine::sdk::GetAnalytics().ProgressionEvent(win ? engine::sdk::ProgressionStatus::Complete
                                                      : engine::sdk::ProgressionStatus::Fail,
-                                                 "level" + std::to_string(levelId));
+                                                 LevelName(levelId));
     Send("end_level");
 }
 

@@ -499,14 +499,13 @@ void GameEventStorage::SaveEvents(std::vector<Event> events) {
 GameEventStorage::UnsentId GameEventStorage::KeepUnsent(const Event& event) {
     const UnsentId id = _nextUnsentId++;
     _unsent.push_back(id);
-    {
-        std::lock_guard lock(_mutex);
-        const std::size_t offset = _pendingBytes.size();
-        AppendRecord(_pendingBytes, event);
-        _pendingChanges.push_back(
-            {UnsentChange::Kind::Add, id, nullptr, offset, _pendingBytes.size() - offset});
-    }
-    ScheduleWrite();
+    std::optional<std::vector<Record>> list = ChangedList();
+    // One lock for the change and its hand-over: this runs for every event made online.
+    std::unique_lock lock(_mutex);
+    const std::size_t offset = _pendingBytes.size();
+    AppendRecord(_pendingBytes, event);
+    _pendingChanges.push_back({UnsentChange::Kind::Add, id, nullptr, offset, _pendingBytes.size() - offset});
+    HandOver(lock, std::move(list));
     return id;
 }
 
@@ -531,29 +530,37 @@ void GameEventStorage::ForgetUnsent(std::span<const UnsentId> ids) {
     ScheduleWrite();
 }
 
-void GameEventStorage::ScheduleWrite() {
+std::optional<std::vector<GameEventStorage::Record>> GameEventStorage::ChangedList() {
     std::optional<std::vector<Record>> list;
     if (_listChanged) {
         list = _records;
         _listChanged = false;
     }
-    {
-        std::lock_guard lock(_mutex);
-        // Only the newest state matters: a write not yet started is replaced, not queued. A list
-        // handed over but not yet taken stays, unless a newer one replaces it.
-        if (list) {
-            _pendingList = std::move(list);
-        }
-        ++_requested;
-        // A writer at work takes the change when it is done; waking costs the caller a system call.
-        if (!_writerWaiting) {
-            if (!_writer.joinable()) {
-                _writer = std::thread([this] { WriterLoop(); });
-            }
-            return;
-        }
+    return list;
+}
+
+void GameEventStorage::HandOver(std::unique_lock<std::mutex>& lock, std::optional<std::vector<Record>> list) {
+    // Only the newest state matters: a write not yet started is replaced, not queued. A list
+    // handed over but not yet taken stays, unless a newer one replaces it.
+    if (list) {
+        _pendingList = std::move(list);
     }
+    ++_requested;
+    // A writer at work takes the change when it is done; waking costs the caller a system call.
+    if (!_writerWaiting) {
+        if (!_writer.joinable()) {
+            _writer = std::thread([this] { WriterLoop(); });
+        }
+        return;
+    }
+    lock.unlock();
     _wake.notify_one();
+}
+
+void GameEventStorage::ScheduleWrite() {
+    std::optional<std::vector<Record>> list = ChangedList();
+    std::unique_lock lock(_mutex);
+    HandOver(lock, std::move(list));
 }
 
 bool GameEventStorage::Flush() {

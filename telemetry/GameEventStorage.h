@@ -109,6 +109,10 @@ private:
     void MergeByAge(std::vector<Event> events, const char* why);
     void RebuildRecords();
     void RemoveUnsent(std::span<const UnsentId> ids);
+    // The list for the writer when it has changed since it was last handed over.
+    std::optional<std::vector<Record>> ChangedList();
+    // Under the lock: hands a change (and the list, if given) to the writer, waking it if asleep.
+    void HandOver(std::unique_lock<std::mutex>& lock, std::optional<std::vector<Record>> list);
     void ScheduleWrite();
     void WriterLoop();
 

@@ -58,6 +58,8 @@ namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighs = 0x8080808080808080ull;
 
+} // namespace
+
 // Whether any of the eight bytes of `w` needs attention: below 0x20, a quote, a backslash, or
 // 0x80 and up. Bit tricks on the whole word, so runs of plain text cost one test per eight bytes.
 bool AnyAttention(uint64_t w) {
@@ -68,6 +70,8 @@ bool AnyAttention(uint64_t w) {
     const uint64_t isBackslash = (backslash - kOnes) & ~backslash;
     return ((below20 | isQuote | isBackslash | w) & kHighs) != 0;
 }
+
+namespace {
 
 // What each ASCII byte becomes inside a JSON string, padded to eight bytes so that a write is one
 // unconditional 8-byte store followed by an advance of the real length (no branch per byte).
@@ -186,18 +190,62 @@ char* WriteJsonInteger(char* out, int64_t value) {
 
 } // namespace detail
 
-void AppendJsonEscaped(std::string& out, std::string_view text) {
+namespace {
+
+// Whether every byte of `text` is written as it is (plain ASCII, no quote, backslash or control
+// character), as for nearly every key and value the kit writes.
+bool IsPlain(std::string_view text) {
+    const char* s = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (detail::AnyAttention(w)) {
+            return false;
+        }
+    }
+    for (; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The escaping writer into room for the worst case, then cut to what it wrote. Only for texts
+// that need it: sizing the string for the worst case writes (zeroes) six times the text.
+void AppendEscapedSlow(std::string& out, std::string_view text, bool quoted) {
     const std::size_t old = out.size();
-    out.resize(old + text.size() * detail::kMaxEscapedBytesPerByte + detail::kWriteSlack);
-    char* end = detail::WriteJsonEscaped(out.data() + old, text);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    out.resize(old + detail::JsonStringBound(text));
+    char* p = out.data() + old;
+    if (quoted) {
+        p = detail::WriteJsonString(p, text);
+    } else {
+        p = detail::WriteJsonEscaped(p, text);
+    }
+    out.resize(static_cast<std::size_t>(p - out.data()));
+}
+
+} // namespace
+
+void AppendJsonEscaped(std::string& out, std::string_view text) {
+    if (IsPlain(text)) {
+        out.append(text);
+    } else {
+        AppendEscapedSlow(out, text, false);
+    }
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
-    const std::size_t old = out.size();
-    out.resize(old + detail::JsonStringBound(text));
-    char* end = detail::WriteJsonString(out.data() + old, text);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    if (IsPlain(text)) {
+        out += '"';
+        out.append(text);
+        out += '"';
+    } else {
+        AppendEscapedSlow(out, text, true);
+    }
 }
 
 void AppendJsonInteger(std::string& out, int64_t value) {

@@ -23,6 +23,10 @@ inline std::size_t JsonStringBound(std::string_view text) {
     return text.size() * kMaxEscapedBytesPerByte + 2 + kWriteSlack;
 }
 
+// Whether any of the eight bytes of `w` is not copied as it is (a control character, a quote, a
+// backslash, or a byte of 0x80 and up).
+bool AnyAttention(uint64_t w);
+
 char* WriteJsonEscaped(char* out, std::string_view text);
 char* WriteJsonString(char* out, std::string_view text);
 char* WriteJsonInteger(char* out, int64_t value);

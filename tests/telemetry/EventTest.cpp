@@ -182,6 +182,27 @@ TEST(EventBuilder, RefusesAbsentTextsAndRepeatedNamesAndStaysAsItWas) {
     EXPECT_EQ(builder.Keys(), (std::vector<std::string>{"event_type", "value", "n"}));
 }
 
+TEST(EventBuilder, KeysInPutOrderAcrossTypesAndRepeatsRefusedWhateverTheType) {
+    Event::Builder builder("t", "v");
+    builder.Put("flag", true).Put("count", 3).Put("name", "x").Put("stamp", int64_t{7}).Put("off", false);
+    EXPECT_EQ(builder.Keys(),
+              (std::vector<std::string>{"event_type", "value", "flag", "count", "name", "stamp", "off"}));
+    const Event before = builder.Build();
+    const std::pair<std::function<void()>, std::string> puts[] = {
+        {[&] { builder.Put("flag", "text"); }, "Key already put: flag"},
+        {[&] { builder.Put("count", true); }, "Key already put: count"},
+        {[&] { builder.Put("off", 1); }, "Key already put: off"},
+        {[&] { builder.PutText("stamp", "text"); }, "Key already put: stamp"},
+    };
+    for (const auto& [call, message] : puts) {
+        EXPECT_EQ(ExpectThrows(call), message);
+    }
+    EXPECT_EQ(builder.Build(), before);
+    EXPECT_EQ(builder.Keys(),
+              (std::vector<std::string>{"event_type", "value", "flag", "count", "name", "stamp", "off"}))
+        << "a refused Put leaves no trace in the order";
+}
+
 TEST(EventBuilder, EventsBuiltEarlierKeepTheirFields) {
     Event::Builder builder("t", "v");
     const Event first = builder.Build();

@@ -60,3 +60,32 @@ TEST(JsonValueMap, CompactObjectInInsertionOrder) {
               R"({"levelId":2,"value":{"say":"a \"quoted\"\nline","nothing":null},"absent":null})")
         << "setting a key again replaces its value in place";
 }
+
+// Texts plain and not, with the byte that needs escaping in the first eight bytes, in a later
+// group of eight, in the bytes after the last whole group, or not at all; written after what the
+// output held already.
+TEST(JsonString, StandardEscapesWhereverTheByteFalls) {
+    const std::string texts[] = {
+        "",
+        "a",
+        "demo_prototype_app",
+        "exactly8",
+        "\"quoted at the start of a long text",
+        "a long text whose quote comes late \" here",
+        "a long text that ends in a backslash\\",
+        "tab\tin the first group",
+        "sixteen bytes!!!\n",
+        std::string("nul in the tail of a long text \0", 32),
+        "caf\xc3\xa9 long enough to fill groups \xe6\x97\xa5\xe6\x9c\xac",
+    };
+    for (const std::string& text : texts) {
+        std::string out = "prefix:";
+        telemetry::AppendJsonString(out, text);
+        EXPECT_EQ(out, "prefix:" + nlohmann::json(text).dump()) << text;
+
+        std::string escaped = "prefix:";
+        telemetry::AppendJsonEscaped(escaped, text);
+        const std::string quoted = nlohmann::json(text).dump();
+        EXPECT_EQ(escaped, "prefix:" + quoted.substr(1, quoted.size() - 2)) << text;
+    }
+}
