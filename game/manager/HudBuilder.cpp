@@ -281,7 +281,8 @@ GameObject& BuildSwitchButtons(Scene& scene, RaceScene& out, GameObject& panel, 
     // at the bottom of the bob.
     GameObject& handPicture = Ui(scene, "Picture", handObject, {0.f, -120.f}, {130.f, 130.f});
     const char* handIcon = HudIcon("Hand", "Arrow");
-    Picture(handPicture, handIcon, HudColors::kText);
+    // Skin-coloured, so that it reads over the white icons of the buttons.
+    Picture(handPicture, handIcon, RaceLookColors::kSkin);
     if (std::string(handIcon) == "Arrow") {
         handPicture.GetTransform().SetLocalEulerAngles({0.f, 0.f, 90.f});
     }

@@ -193,6 +193,10 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
 
     // A click on the gear opens the settings and is not the touch that starts the race; closing
     // them neither; a click in the middle is.
+    const Vector2 gear = CentreOf(race.settingsButton->GetGameObject());
+    engine::Input::InjectPointerMove(gear.x, gear.y);
+    Frames(1);
+    EXPECT_FALSE(Core().InputManager->IsInPlayableArea()) << "a button is not the playable area";
     ClickOn(*race.settingsButton);
     EXPECT_TRUE(race.hud->SettingsScreen->ActiveSelf());
     ClickOn(*race.closeSettingsButton);
@@ -382,6 +386,47 @@ TEST_F(ScreensTest, TheFirstLevelShowsItsTutorialScreenUntilItsButtonIsPressed) 
     EXPECT_FALSE(entry->assetPopup.IsLoaded()) << "the picture is in memory only while shown";
     ClickAt(middle);
     EXPECT_TRUE(Game().hasTouchScreen);
+}
+
+TEST_F(ScreensTest, TheFirstLevelsFreezeShowsItsPanelAndTheHandOverThePulsingButton) {
+    Launch(1);
+    ClickOn(*race.playButton);
+    ASSERT_TRUE(FramesUntil([this] { return race.tutoButton->IsInteractableInHierarchy(); }, 60));
+    ClickOn(*race.tutoButton);
+    ASSERT_TRUE(FramesUntil([this] { return !race.hud->TutoObjectSpawned->ActiveSelf(); }, 60));
+    ClickAt({static_cast<float>(window.DrawableWidth()) * 0.5f,
+             static_cast<float>(window.DrawableHeight()) * 0.5f});
+    ASSERT_TRUE(Game().hasTouchScreen);
+    engine::GameObject& hand = race.ui->tutoHand->GetGameObject();
+    ASSERT_TRUE(FramesUntil([&] { return hand.ActiveSelf(); }, 1800)) << "the tutorial zone is reached";
+    Frames(40); // the freeze has set in; the panel and the hand move on real time
+
+    EXPECT_FLOAT_EQ(race.ui->tutoLevelGroup->alpha, 1.f) << "the panel is whole while the game is frozen";
+    // The pulsing button is the one the hand goes to.
+    const engine::Button* pulsing = nullptr;
+    for (const engine::Button* b : race.switchButtons) {
+        if (b != nullptr && b->GetGameObject().ActiveSelf() && b->GetTransform().LocalScale().x > 1.02f) {
+            pulsing = b;
+        }
+    }
+    ASSERT_NE(pulsing, nullptr);
+    const engine::Rect button = engine::RectTransformUtility::ScreenRect(
+        *pulsing->GetGameObject().GetComponent<engine::RectTransform>());
+    const engine::Rect handBox = engine::RectTransformUtility::ScreenRect(
+        *hand.GetTransform().GetChild(0).GetGameObject().GetComponent<engine::RectTransform>());
+    auto frozen = Shot("tutorial_freeze");
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_NEAR(handBox.Center().x, button.Center().x, button.width) << "the hand is over the button";
+    // The panel's text in its yellow, full strength.
+    const engine::Rect panel = engine::RectTransformUtility::ScreenRect(
+        *race.ui->tutoLevelGroup->GetGameObject().GetComponent<engine::RectTransform>());
+    int yellow = 0;
+    for (int i = 0; i < 40; ++i) {
+        const Color c =
+            At(*frozen, {panel.x + panel.width * (static_cast<float>(i) + 0.5f) / 40.f, panel.Center().y});
+        yellow += CloseTo(c, HudColors::kTitle, 0.12f) ? 1 : 0;
+    }
+    EXPECT_GT(yellow, 3) << "of 40 points across the panel's text";
 }
 
 TEST_F(ScreensTest, ANotchedScreenKeepsTheHeaderAndButtonsInItsSafeArea) {
