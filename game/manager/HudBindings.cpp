@@ -16,6 +16,7 @@
 #include "engine/ui/UiElements.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -194,6 +195,18 @@ void HudScreenPoint::Place() {
     const engine::Vector3 atPixels = GetTransform().Position() - parent->Position();
     const glm::vec3 local = glm::inverse(frame.toScreen) * glm::vec3(atPixels.x, atPixels.y, 1.f);
     GetTransform().SetLocalPosition({local.x, local.y, 0.f});
+}
+
+void HudLevelLabel::LateUpdate() {
+    CoreGameManager* core = CoreGameManager::Instance();
+    if (text == nullptr || core == nullptr) {
+        return;
+    }
+    const int level = core->RealLevel();
+    if (level != _shown) {
+        _shown = level;
+        text->text = "LEVEL " + std::to_string(level);
+    }
 }
 
 void RaceTouchBinding::Update() {

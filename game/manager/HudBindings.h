@@ -13,6 +13,7 @@
 //    switch button of the current form).
 //  - HudTutoPicture shows the tutorial entry's picture on the tutorial screen.
 //  - HudScreenPoint puts an element made at a screen point there.
+//  - HudLevelLabel names the level on the start screen.
 //  - RaceTouchBinding is the full-screen touch of a running race: the first touch (or left click)
 //    in the playable area after a new game calls the race manager's onPlayerTouch and shows the
 //    switch-button panel. A press on a HUD button is not such a touch, nor is one while the
@@ -29,6 +30,7 @@ class Button;
 class CanvasGroup;
 class GameObject;
 class Image;
+class Text;
 class Transform;
 } // namespace engine
 
@@ -122,6 +124,18 @@ public:
 private:
     void Place();
     bool _placed = false;
+};
+
+// A text that reads "LEVEL n" for the level about to be played (the start screen's, where the
+// header is hidden); it is rewritten only when the level changes.
+class HudLevelLabel : public engine::Component {
+public:
+    engine::Text* text = nullptr;
+
+    void LateUpdate() override;
+
+private:
+    int _shown = -1;
 };
 
 class RaceTouchBinding : public engine::Component {

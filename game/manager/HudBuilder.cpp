@@ -299,6 +299,10 @@ GameObject& BuildStartScreen(Scene& scene, RaceScene& out, GameObject& panel, Ca
     Picture(band, "RoundedRect", HudColors::kPanel);
     Label(scene, "Title", band, {0.f, 60.f}, "FORM RACE", 130.f, HudColors::kTitle);
     Label(scene, "Subtitle", band, {0.f, -70.f}, "Switch forms. Beat the rival!", 52.f);
+    GameObject& tag = Ui(scene, "LevelTag", start, {0.f, -240.f}, {420.f, 110.f});
+    Picture(tag, "RoundedRect", HudColors::kPanel);
+    auto& level = start.AddComponent<HudLevelLabel>();
+    level.text = &Label(scene, "LevelLabel", tag, {0.f, 0.f}, "LEVEL 10", 68.f, HudColors::kText);
     engine::Button& play = TileButton(scene, out, "PlayButton", start, {0.f, -430.f}, {480.f, 180.f},
                                       HudColors::kPlay, "Play", "PLAY", 84.f);
     CanvasManager* hudPtr = &hud;

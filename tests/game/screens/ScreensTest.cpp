@@ -183,6 +183,9 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     const engine::GameObject& band = race.hud->StartObjectSpawned->GetTransform().GetChild(0).GetGameObject();
     EXPECT_TRUE(DarkBlue(At(*start, PointOf(band, {-420.f, -140.f})))) << "the title's band";
     EXPECT_FALSE(Core().IsGameRunning());
+    const auto* levelLabel = race.hud->StartObjectSpawned->GetComponent<HudLevelLabel>();
+    ASSERT_NE(levelLabel, nullptr);
+    EXPECT_EQ(levelLabel->text->text, "LEVEL 2");
 
     // Play: the start screen goes after its animation, the header comes down.
     ClickOn(*race.playButton);
@@ -264,6 +267,7 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     ASSERT_TRUE(FramesUntil([this] { return Animations().PlayShown() >= 1.f; }, 60));
     EXPECT_EQ(RealLevel(), 3);
     EXPECT_TRUE(FrameworkUI().IsShowingStartScreen());
+    EXPECT_EQ(levelLabel->text->text, "LEVEL 3");
 }
 
 TEST_F(ScreensTest, ALostRaceShowsTheFailurePanelAndReplaysTheLevel) {
