@@ -196,9 +196,24 @@ std::string Event::ToJson(const std::vector<Event>& events) {
     return out;
 }
 
-Event::Builder::Builder(TextArg eventType, TextArg eventValue) {
+Event::Room Event::TakeRoom(Event&& event) {
+    Room room{std::move(event._stringFields), std::move(event._booleanFields), std::move(event._longFields)};
+    room.stringFields.clear();
+    room.booleanFields.clear();
+    room.longFields.clear();
+    return room;
+}
+
+Event::Builder::Builder(TextArg eventType, TextArg eventValue) : Builder(eventType, eventValue, Room{}) {}
+
+Event::Builder::Builder(TextArg eventType, TextArg eventValue, Room room)
+    : _stringFields(std::move(room.stringFields)), _booleanFields(std::move(room.booleanFields)),
+      _longFields(std::move(room.longFields)) {
     Event::CheckNotNull(eventType);
     Event::CheckNotNull(eventValue);
+    _stringFields.clear();
+    _booleanFields.clear();
+    _longFields.clear();
     // Room for what the sender adds to every event, so that the list does not grow step by step.
     _stringFields.reserve(8);
     Put("event_type", eventType);

@@ -56,6 +56,15 @@ public:
 
     friend bool operator==(const Event&, const Event&) = default;
 
+    // The lists of an event that is done with, emptied but keeping their room, for a new builder
+    // to fill: a sender that hands these on makes events without allocating their lists.
+    struct Room {
+        Fields<std::string> stringFields;
+        Fields<bool> booleanFields;
+        Fields<int64_t> longFields;
+    };
+    static Room TakeRoom(Event&& event);
+
 private:
     // For the builder, whose Puts have refused every repeated name already.
     struct Checked {};
@@ -71,6 +80,8 @@ public:
     // Both texts must be present ("Should not be null"); they become the fields event_type and
     // value, in that order.
     Builder(TextArg eventType, TextArg eventValue);
+    // The same, filling the lists of `room` (whatever they hold is dropped first).
+    Builder(TextArg eventType, TextArg eventValue, Room room);
 
     // Each Put refuses an absent name or text value ("Should not be null") and a name already put
     // under any type ("Key already put: " followed by the name); a refused Put changes nothing.

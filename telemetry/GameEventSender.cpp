@@ -26,6 +26,8 @@ namespace {
 const std::string kNoText;
 // Room the waiting lists keep, so that the events of a burst do not grow them one by one.
 constexpr std::size_t kPendingReserve = 16;
+// Lists of delivered events kept for new ones: a burst's worth.
+constexpr std::size_t kSpareRooms = 16;
 
 std::chrono::milliseconds Millis(float seconds) {
     return std::chrono::milliseconds(static_cast<int64_t>(std::max(seconds, 0.001f) * 1000.f));
@@ -117,6 +119,7 @@ void GameEventSender::Init(bool isRelease) {
     _pendingUnsentIds.clear();
     _pendingEvents.reserve(kPendingReserve);
     _pendingUnsentIds.reserve(kPendingReserve);
+    _spareRooms.reserve(kSpareRooms);
 
     if (_internalKovGameSettings == nullptr) {
         // The settings reader has said what is wrong with the file; events are kept for a run that
@@ -185,7 +188,23 @@ void GameEventSender::LogEvent(std::string_view eventName, std::string_view json
 
 void GameEventSender::SendEvent(TextArg eventType, TextArg eventValue) {
     LogEvent(eventType.View(), eventValue.View());
-    SendEvent(Event::Builder(eventType, eventValue));
+    if (_spareRooms.empty()) {
+        SendEvent(Event::Builder(eventType, eventValue));
+        return;
+    }
+    Event::Room room = std::move(_spareRooms.back());
+    _spareRooms.pop_back();
+    SendEvent(Event::Builder(eventType, eventValue, std::move(room)));
+}
+
+void GameEventSender::KeepRooms(std::vector<Event>& events) {
+    // The texts are let go here, after the answer, rather than when the lists are next filled.
+    for (Event& event : events) {
+        if (_spareRooms.size() >= kSpareRooms) {
+            break;
+        }
+        _spareRooms.push_back(Event::TakeRoom(std::move(event)));
+    }
 }
 
 void GameEventSender::SendEvent(Event::Builder eventBuilder) {
@@ -301,11 +320,13 @@ void GameEventSender::OnBatchCompleted(uint64_t batchId, const engine::net::Http
     case BatchOutcome::Delivered:
         _failedBatchesInARow = 0;
         _eventStorage->ForgetUnsent(batch.unsentIds);
+        KeepRooms(batch.events);
         return;
     case BatchOutcome::Drop:
         engine::Log::Warning("[GameEventSender] the event endpoint refused a batch of " + count +
                              " events (" + WhyNotDelivered(completion) + "): dropped");
         _eventStorage->ForgetUnsent(batch.unsentIds);
+        KeepRooms(batch.events);
         return;
     case BatchOutcome::Retry: {
         _failedBatchesInARow = std::min(_failedBatchesInARow + 1, 30);

@@ -146,6 +146,7 @@ private:
     engine::Routine SendJob();
     void PostBatch();
     void OnBatchCompleted(uint64_t batchId, const engine::net::HttpCompletion& completion);
+    void KeepRooms(std::vector<Event>& events);
 
     KovPublishingConfig* _configOverride = nullptr;
     KovPublishingConfig* _internalKovGameSettings = nullptr; // taken at Init; null: nothing is posted
@@ -160,6 +161,8 @@ private:
     const std::chrono::system_clock::time_point _epochDateTime{}; // 1970-01-01 00:00:00 UTC
     std::vector<EventInterceptor*> _interceptors;
     std::vector<Batch> _batchesInFlight;
+    // The emptied lists of events whose batch is done, for the next events' builders (a few).
+    std::vector<Event::Room> _spareRooms;
     uint64_t _nextBatchId = 1;
     int _failedBatchesInARow = 0;
     double _retryNotBefore = 0.0; // real time before which no batch leaves

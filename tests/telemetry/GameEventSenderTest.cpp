@@ -416,6 +416,37 @@ TEST_F(GameEventSenderTest, EventsCarryTheSenderFieldsInWireOrderAndInterceptors
                   "\",\"online\":true,\"local_ts_millis\":" + std::to_string(millis) + ",\"session\":7}");
 }
 
+// Events made after a delivered batch reuse its events' lists: nothing of those may show.
+TEST_F(GameEventSenderTest, EventsAfterADeliveredBatchCarryOnlyTheirOwnFields) {
+    GameEventSender& sender = StartedSender();
+    for (int i = 0; i < 3; ++i) {
+        sender.SendEvent(Event::Builder("rich", "r")
+                             .Put("extra_text", "a text long enough for the heap")
+                             .Put("extra_flag", false)
+                             .Put("extra_count", int64_t{99}));
+    }
+    ASSERT_TRUE(StepUntil([&] { return Idle(sender); }));
+    ASSERT_EQ(PostedTypes(server), (std::vector<std::string>{"rich", "rich", "rich"}));
+
+    sender.SendEvent("plain", "p");
+    sender.SendEvent("second", "");
+    ASSERT_EQ(sender.PendingEvents().size(), 2u);
+    const std::string attribution = engine::sdk::GetAttribution().GetDeviceIdentifier();
+    for (const Event& event : sender.PendingEvents()) {
+        const std::string type = *event.GetString("event_type");
+        EXPECT_EQ(Event::ToJson(event), "{\"event_type\":\"" + type + "\",\"value\":\"" +
+                                            *event.GetString("value") + "\",\"installation_id\":\"" +
+                                            sender.InstallationId() +
+                                            "\",\"vendor_id\":\"android-vendor-id\",\"apps_flyer_id\":\"" +
+                                            attribution + "\",\"online\":true,\"local_ts_millis\":" +
+                                            std::to_string(*event.GetLong("local_ts_millis")) + "}");
+    }
+    EXPECT_EQ(*sender.PendingEvents()[0].GetString("value"), "p");
+    EXPECT_EQ(*sender.PendingEvents()[1].GetString("value"), "");
+    ASSERT_TRUE(StepUntil([&] { return Idle(sender); }));
+    EXPECT_EQ(PostedTypes(server), (std::vector<std::string>{"rich", "rich", "rich", "plain", "second"}));
+}
+
 TEST_F(GameEventSenderTest, WithoutPublishingSettingsEventsAreKeptNotSent) {
     GameEventSender& sender = MakeSender();
     sender.SetConfig(nullptr); // and there is no running game to take them from
