@@ -752,8 +752,8 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
         // Placed by hand: no sweep from the old pose. (A kinematic body keeps its pose at the last
         // step as the interpolation pose, from which Bullet works out its velocity.)
         body.setInterpolationWorldTransform(pose);
-        body.activate(true);
     }
+    body.activate(true);
     // By index: a collider whose shape object changes is placed again (and moves in the list).
     for (size_t i = 0; i < b.solids.size(); ++i) {
         ColliderProxy* p = b.solids[i];
@@ -870,7 +870,12 @@ void PhysicsEngine::AddBodyToWorld(BodyProxy& b) {
         body.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
-        body.forceActivationState(DISABLE_DEACTIVATION);
+        // Awake while it is moved by hand (each move wakes it), asleep after it has stood still
+        // as long as a dynamic body must: an awake kinematic body costs its bounds, its velocity
+        // and its place among the moving proxies at every step, and keeps every body resting on
+        // it awake. (A wall of pieces waiting to be broken is many such bodies.)
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0);
     } else {
         body.setCollisionFlags(flags);
         UpdateMassProperties(b);
@@ -1048,6 +1053,8 @@ void PhysicsEngine::RemoveConstraint(JointState& s) {
             s.b->body->activate(true);
         }
         s.constraint.reset();
+        s.sixAxis = nullptr;
+        s.ball = nullptr;
     }
     s.a = nullptr;
     s.b = nullptr;
@@ -1076,6 +1083,13 @@ btVector3 ScaledPoint(const Vector3& p, const Transform& t) {
     return ToBt(p * t.LossyScale());
 }
 
+// Points held together, rotation free about them.
+bool IsBallJoint(const ConfigurableJoint& j) {
+    using M = ConfigurableJointMotion;
+    return j.XMotion() == M::Locked && j.YMotion() == M::Locked && j.ZMotion() == M::Locked &&
+           j.AngularXMotion() == M::Free && j.AngularYMotion() == M::Free && j.AngularZMotion() == M::Free;
+}
+
 } // namespace
 
 void PhysicsEngine::ConnectJoint(JointState& s, BodyProxy& a, BodyProxy& b) {
@@ -1084,18 +1098,38 @@ void PhysicsEngine::ConnectJoint(JointState& s, BodyProxy& a, BodyProxy& b) {
     // The relative rotation the bodies have now is the joint's rest.
     s.frameBasisB = b.body->getWorldTransform().getBasis().transpose() *
                     a.body->getWorldTransform().getBasis() * s.frameBasisA;
-    const btTransform frameA(s.frameBasisA, ScaledPoint(j._anchor, *a.transform));
-    const btTransform frameB(s.frameBasisB, ScaledPoint(j._connectedAnchor, *b.transform));
-    s.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*a.body, *b.body, frameA, frameB, RO_XYZ);
     s.a = &a;
     s.b = &b;
     s.collisionDisabled = !j._enableCollision;
-    s.appliedAnchor = j._anchor;
-    s.appliedConnectedAnchor = j._connectedAnchor;
-    ApplyJointLimits(s);
-    _bt->world.addConstraint(s.constraint.get(), s.collisionDisabled);
+    BuildConstraint(s);
     a.body->activate(true);
     b.body->activate(true);
+}
+
+// The cheapest Bullet constraint that gives the joint's motions, between the connected bodies, in
+// the world. The rest rotation is the one taken when the joint connected, so that a joint whose
+// motions change between free and limited keeps it.
+void PhysicsEngine::BuildConstraint(JointState& s) {
+    const ConfigurableJoint& j = *s.joint;
+    const btVector3 pivotA = ScaledPoint(j._anchor, *s.a->transform);
+    const btVector3 pivotB = ScaledPoint(j._connectedAnchor, *s.b->transform);
+    if (IsBallJoint(j)) {
+        auto ball = std::make_unique<btPoint2PointConstraint>(*s.a->body, *s.b->body, pivotA, pivotB);
+        s.ball = ball.get();
+        s.sixAxis = nullptr;
+        s.constraint = std::move(ball);
+    } else {
+        auto sixAxis = std::make_unique<btGeneric6DofSpring2Constraint>(
+            *s.a->body, *s.b->body, btTransform(s.frameBasisA, pivotA), btTransform(s.frameBasisB, pivotB),
+            RO_XYZ);
+        s.sixAxis = sixAxis.get();
+        s.ball = nullptr;
+        s.constraint = std::move(sixAxis);
+        ApplyJointLimits(s);
+    }
+    s.appliedAnchor = j._anchor;
+    s.appliedConnectedAnchor = j._connectedAnchor;
+    _bt->world.addConstraint(s.constraint.get(), s.collisionDisabled);
 }
 
 void PhysicsEngine::ApplyJointLimits(JointState& s) {
@@ -1123,15 +1157,20 @@ void PhysicsEngine::ApplyJointLimits(JointState& s) {
             }
             break;
         }
-        s.constraint->setLimit(axis, lo, hi);
+        s.sixAxis->setLimit(axis, lo, hi);
     }
 }
 
 void PhysicsEngine::ApplyJointFrames(JointState& s) {
     const ConfigurableJoint& j = *s.joint;
-    const btTransform frameA(s.frameBasisA, ScaledPoint(j._anchor, *s.a->transform));
-    const btTransform frameB(s.frameBasisB, ScaledPoint(j._connectedAnchor, *s.b->transform));
-    s.constraint->setFrames(frameA, frameB);
+    const btVector3 pivotA = ScaledPoint(j._anchor, *s.a->transform);
+    const btVector3 pivotB = ScaledPoint(j._connectedAnchor, *s.b->transform);
+    if (s.ball != nullptr) {
+        s.ball->setPivotA(pivotA);
+        s.ball->setPivotB(pivotB);
+    } else {
+        s.sixAxis->setFrames(btTransform(s.frameBasisA, pivotA), btTransform(s.frameBasisB, pivotB));
+    }
     s.appliedAnchor = j._anchor;
     s.appliedConnectedAnchor = j._connectedAnchor;
     s.a->body->activate(true);
@@ -1169,7 +1208,13 @@ void PhysicsEngine::SyncJoints() {
         if (!s->constraint) {
             ConnectJoint(*s, *a, *b);
         } else {
-            if (s->dirty) {
+            if (s->dirty && IsBallJoint(j) != (s->ball != nullptr)) {
+                // Between free and limited: the other kind of constraint, with the same rest.
+                _bt->world.removeConstraint(s->constraint.get());
+                BuildConstraint(*s);
+                s->a->body->activate(true);
+                s->b->body->activate(true);
+            } else if (s->dirty && s->sixAxis != nullptr) {
                 ApplyJointLimits(*s);
             }
             if (s->appliedAnchor != j._anchor || s->appliedConnectedAnchor != j._connectedAnchor) {

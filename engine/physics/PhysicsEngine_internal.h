@@ -107,9 +107,14 @@ struct JointState {
     bool enabled = false;   // enabled and active: it may connect
     bool dirty = true;      // settings changed: re-check at the next step
     bool reconnect = false; // the joint's frame changed: connect afresh
-    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
-    BodyProxy* a = nullptr; // the joint's own body, while connected
-    BodyProxy* b = nullptr; // the connected body, while connected
+    // While connected, one of two Bullet constraints: a point-to-point one when the joint only
+    // holds the two points together (linear axes locked, angular axes free: a ball joint, three
+    // rows and a cheap set-up each step), the six-axis one otherwise.
+    std::unique_ptr<btTypedConstraint> constraint;
+    btGeneric6DofSpring2Constraint* sixAxis = nullptr; // the constraint, when six-axis
+    btPoint2PointConstraint* ball = nullptr;           // the constraint, when a ball joint
+    BodyProxy* a = nullptr;                            // the joint's own body, while connected
+    BodyProxy* b = nullptr;                            // the connected body, while connected
     bool collisionDisabled = false;
     btMatrix3x3 frameBasisA = btMatrix3x3::getIdentity();
     btMatrix3x3 frameBasisB = btMatrix3x3::getIdentity();
@@ -222,6 +227,7 @@ private:
     void RemoveConstraint(JointState& s);
     void SyncJoints();
     void ConnectJoint(JointState& s, BodyProxy& a, BodyProxy& b);
+    void BuildConstraint(JointState& s);
     void ApplyJointLimits(JointState& s);
     void ApplyJointFrames(JointState& s);
     void UpdateDamping(float dt);

@@ -789,18 +789,18 @@ constexpr float kSkullClaspLength = 0.06f;
 constexpr float kFloorClaspLength = 0.08f;
 constexpr float kStrandSpread = 0.12f; // half the distance between the outer strands' clasps
 
-// Holds the two ends together and lets the pieces swing, with a little twist.
+// Holds the two ends together and lets the pieces swing freely about them: a ball joint, which
+// the physics solves at a fraction of the cost of a limited one. The drawn strand is a line
+// through the pieces, so a piece's twist about its own axis shows nowhere; the per-step damping
+// and the drag keep the chain from folding up.
 void ConfigureJoint(engine::ConfigurableJoint& joint) {
     using engine::ConfigurableJointMotion;
     joint.SetXMotion(ConfigurableJointMotion::Locked);
     joint.SetYMotion(ConfigurableJointMotion::Locked);
     joint.SetZMotion(ConfigurableJointMotion::Locked);
-    joint.SetAngularXMotion(ConfigurableJointMotion::Limited);
-    joint.SetAngularXLimits(-15.f, 15.f);
-    joint.SetAngularYMotion(ConfigurableJointMotion::Limited);
-    joint.SetAngularYLimit(70.f);
-    joint.SetAngularZMotion(ConfigurableJointMotion::Limited);
-    joint.SetAngularZLimit(70.f);
+    joint.SetAngularXMotion(ConfigurableJointMotion::Free);
+    joint.SetAngularYMotion(ConfigurableJointMotion::Free);
+    joint.SetAngularZMotion(ConfigurableJointMotion::Free);
 }
 
 engine::Rigidbody& Body(engine::GameObject& object, float mass, bool kinematic) {

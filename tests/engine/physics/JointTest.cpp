@@ -115,6 +115,54 @@ TEST_F(JointChain, AnchorsChangedEveryStepShortenTheChain) {
     EXPECT_NEAR(Tip().y, 5.f - 2.5f * kLength, 0.05f);
 }
 
+// Angular motions may change while connected (a free joint is solved as a ball joint, a locked or
+// limited one as a six-axis one): the rest rotation stays the one taken when the joint connected.
+TEST_F(JointChain, AngularMotionsChangedWhileConnectedKeepTheRest) {
+    struct Case {
+        const char* name;
+        ConfigurableJointMotion first;  // from the start, 2 s
+        ConfigurableJointMotion second; // then, 5 s
+        bool horizontal;                // the chain ends laid out as it was connected
+    };
+    const Case cases[] = {
+        {"free throughout", ConfigurableJointMotion::Free, ConfigurableJointMotion::Free, false},
+        {"locked throughout", ConfigurableJointMotion::Locked, ConfigurableJointMotion::Locked, true},
+        {"locked after a swing: back to the rest", ConfigurableJointMotion::Free,
+         ConfigurableJointMotion::Locked, true},
+        {"freed after holding", ConfigurableJointMotion::Locked, ConfigurableJointMotion::Free, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        links.clear();
+        joints.clear();
+        SetUp();
+        auto setAngular = [this](ConfigurableJointMotion m) {
+            for (ConfigurableJoint* j : joints) {
+                j->SetAngularXMotion(m);
+                j->SetAngularYMotion(m);
+                j->SetAngularZMotion(m);
+            }
+        };
+        setAngular(c.first);
+        StepFrames(120);
+        EXPECT_EQ(PhysicsWorld::Instance().ConnectedJointCount(), 3);
+        setAngular(c.second);
+        StepFrames(300);
+        EXPECT_EQ(PhysicsWorld::Instance().ConnectedJointCount(), 3);
+        if (c.horizontal) {
+            // Held out sideways against gravity, sagging a little; a rest taken anew at the switch
+            // would have held the chain hanging (its tip 1.5 m down).
+            EXPECT_LT(WorstGap(), 0.1f);
+            EXPECT_GT(Tip().y, 5.f - 1.5f * kLength);
+            EXPECT_GT(Tip().x, 2.f * kLength);
+        } else {
+            EXPECT_LT(WorstGap(), 0.02f);
+            EXPECT_NEAR(Tip().y, 5.f - 3.f * kLength, 0.05f);
+        }
+    }
+}
+
 TEST_F(JointChain, DisconnectedChainFalls) {
     StepFrames(120);
     joints[0]->SetConnectedBody(nullptr);

@@ -94,6 +94,30 @@ TEST_F(Bodies, KinematicPlatformPushesADynamicBox) {
     EXPECT_NEAR(crate.GetTransform().Position().y, 1.5f, 0.05f); // lifted a metre with the platform
 }
 
+// A kinematic body that stands still lets what rests on it fall asleep; moved again after a long
+// rest, it wakes what it carries and pushes as before, and still enters triggers.
+TEST_F(Bodies, StillKinematicPlatformLetsACrateSleepAndWakesItWhenMoved) {
+    GameObject& platform = Box("Platform", {0.f, -0.5f, 0.f}, {4.f, 1.f, 4.f});
+    Body(platform, true);
+    GameObject& crate = Box("Crate", {0.f, 0.5f, 0.f}, {1.f, 1.f, 1.f});
+    Rigidbody& crateBody = Body(crate, false, true);
+    GameObject& zone = Box("Zone", {0.f, -0.5f, 10.f}, {2.f, 2.f, 2.f}, "Default", "Untagged", true);
+    auto& journal = zone.AddComponent<test::ContactJournal>();
+    StepFrames(300); // 5 s standing still
+    EXPECT_TRUE(crateBody.IsSleeping());
+    for (int frame = 0; frame < 60; ++frame) {
+        platform.GetTransform().Translate({0.f, 1.f / 60.f, 0.f});
+        StepFrames(1);
+    }
+    EXPECT_FALSE(crateBody.IsSleeping());
+    EXPECT_NEAR(crate.GetTransform().Position().y, 1.5f, 0.05f);
+    StepFrames(300); // still again: the platform at rest, then a jump into the trigger
+    platform.GetTransform().SetPosition({0.f, -0.5f, 10.f});
+    StepFrames(2);
+    ASSERT_EQ(journal.Count("enter"), 1);
+    EXPECT_EQ(journal.First("enter")->other, "Platform");
+}
+
 TEST_F(Bodies, PlacingADynamicBodyByHandMovesIt) {
     Rigidbody& rb = Ball({0.f, 0.f, 0.f}, false, false);
     rb.SetVelocity({1.f, 0.f, 0.f});
