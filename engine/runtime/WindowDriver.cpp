@@ -268,6 +268,7 @@ bool WindowDriver::Open(const WindowOptions& options) {
     _startTicks = SDL_GetPerformanceCounter();
     _lastTicks = _startTicks;
     _fixedFrameTime = options.fixedFrameTime;
+    _ignoreDevicePointer = options.ignoreDevicePointer;
     _fixedClock = 0.0;
     Log::Info("[Window] " + std::to_string(_drawableWidth) + " x " + std::to_string(_drawableHeight) +
               " pixels, OpenGL 3.3");
@@ -324,7 +325,7 @@ bool WindowDriver::PumpEvents() {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
             const int button = MapButton(e.button.button);
-            if (e.button.which == SDL_TOUCH_MOUSEID || button < 0) {
+            if (e.button.which == SDL_TOUCH_MOUSEID || button < 0 || _ignoreDevicePointer) {
                 break;
             }
             if (e.type == SDL_MOUSEBUTTONDOWN) {
@@ -335,13 +336,16 @@ bool WindowDriver::PumpEvents() {
             break;
         }
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID) {
+            if (e.motion.which != SDL_TOUCH_MOUSEID && !_ignoreDevicePointer) {
                 Input::InjectPointerMove(px(e.motion.x), py(e.motion.y));
             }
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
+            if (_ignoreDevicePointer) {
+                break;
+            }
             // Finger positions are fractions of the window.
             const float x = e.tfinger.x * static_cast<float>(_drawableWidth);
             const float y = (1.f - e.tfinger.y) * static_cast<float>(_drawableHeight);

@@ -47,6 +47,9 @@ struct WindowOptions {
     // Above 0: every frame lasts exactly this many seconds of game and real time, however long it
     // took to draw (recordings and screenshot tests); 0: the real clock.
     float fixedFrameTime = 0.f;
+    // Scripted runs that inject the pointer (tests) ignore the device's mouse and touches: a real
+    // cursor under a new window sends motion that would move the scripted pointer off its target.
+    bool ignoreDevicePointer = false;
 };
 
 class WindowDriver {
@@ -89,6 +92,7 @@ private:
     uint64_t _startTicks = 0;
     uint64_t _lastTicks = 0;
     float _fixedFrameTime = 0.f; // see WindowOptions::fixedFrameTime
+    bool _ignoreDevicePointer = false;
     double _fixedClock = 0.0;    // real time of the fixed-step clock
 };
 

@@ -32,6 +32,7 @@ protected:
         WindowOptions options;
         options.openAudio = false;
         options.fixedFrameTime = 1.f / 60.f;
+        options.ignoreDevicePointer = true; // the pointer is scripted
         ASSERT_TRUE(window.Open(options));
     }
     void TearDown() override {

@@ -47,6 +47,7 @@ protected:
         windowOptions.openAudio = false;
         windowOptions.vsync = false;
         windowOptions.fixedFrameTime = 1.f / 60.f;
+        windowOptions.ignoreDevicePointer = true; // the pointer is scripted
         ASSERT_TRUE(window.Open(windowOptions));
     }
     void TearDown() override {
