@@ -97,6 +97,12 @@ std::string PathOf(const Collider& c) {
     return c.GetGameObject().HierarchyPath();
 }
 
+// A body without a solid (a hair piece: a mass on a joint) has nothing to touch: it pairs with
+// nothing, so that the pair search and the rays pass it by.
+int BodyMask(const BodyProxy& b) {
+    return b.solids.empty() ? 0 : MaskFor(b.kinematic ? kKinematic : kDynamic);
+}
+
 template <class T> void EraseValue(std::vector<T*>& list, T* value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
@@ -884,7 +890,7 @@ void PhysicsEngine::AddBodyToWorld(BodyProxy& b) {
     }
     body.setFlags(rb._useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
     const int group = b.kinematic ? kKinematic : kDynamic;
-    _bt->world.addRigidBody(&body, group, MaskFor(group));
+    _bt->world.addRigidBody(&body, group, BodyMask(b));
     body.setGravity(rb._useGravity && !b.kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
     b.dampingForDt = -1.f;
 }
@@ -912,6 +918,15 @@ void PhysicsEngine::ApplyBodySettings(BodyProxy& b) {
 // A body of one collider centred on its origin (a wall piece, a hair segment) collides with that
 // shape itself: Bullet's compound costs a good part of a step for nothing then.
 void PhysicsEngine::UpdateBodyShape(BodyProxy& b) {
+    if (btBroadphaseProxy* proxy = b.body->getBroadphaseHandle()) {
+        const int mask = BodyMask(b);
+        if (proxy->m_collisionFilterMask != mask) {
+            proxy->m_collisionFilterMask = mask;
+            if (mask == 0) {
+                _bt->world.getPairCache()->removeOverlappingPairsContainingProxy(proxy, &_bt->dispatcher);
+            }
+        }
+    }
     btCollisionShape* wanted = b.compound.get();
     if (b.solids.size() == 1 && b.solids[0]->transform == b.transform && b.solids[0]->frameOffset.isZero()) {
         wanted = b.solids[0]->shape.get();

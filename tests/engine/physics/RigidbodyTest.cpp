@@ -157,6 +157,29 @@ TEST_F(Bodies, ChildCollidersMoveWithTheirBody) {
     EXPECT_TRUE(Physics::Raycast({2.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, Physics::kAllLayers));
 }
 
+// A body without a collider touches nothing; one that gets its first collider later meets the
+// floor and triggers like any other, and one whose last collider goes falls through again.
+TEST_F(Bodies, BodyMeetsThingsOnlyWhileItHasACollider) {
+    Box("Floor", {0.f, -0.5f, 0.f}, {10.f, 1.f, 10.f});
+    GameObject& zone = Box("Zone", {0.f, 1.f, 0.f}, {2.f, 0.5f, 2.f}, "Default", "Untagged", true);
+    auto& journal = zone.AddComponent<test::ContactJournal>();
+    GameObject& root = scene->CreateGameObject("Root");
+    root.GetTransform().SetPosition({0.f, 3.f, 0.f});
+    Body(root, false, true);
+    StepFrames(2);
+    GameObject& part =
+        Box("Part", {0.f, 3.f, 0.f}, {1.f, 1.f, 1.f}, "Default", "Untagged", false, &root.GetTransform());
+    StepFrames(120);
+    EXPECT_NEAR(root.GetTransform().Position().y, 0.5f, 0.05f); // resting on the floor
+    EXPECT_EQ(journal.Count("enter"), 1);
+
+    Destroy(*part.GetComponent<BoxCollider>());
+    StepFrames(2);
+    root.GetComponent<Rigidbody>()->WakeUp();
+    StepFrames(60);
+    EXPECT_LT(root.GetTransform().Position().y, -2.f);
+}
+
 TEST_F(Bodies, BadSettingsAreRefused) {
     Rigidbody& rb = Ball({0.f, 0.f, 0.f}, false, false);
     ScopedLogCapture log;
