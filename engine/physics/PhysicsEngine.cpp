@@ -1098,6 +1098,14 @@ btVector3 ScaledPoint(const Vector3& p, const Transform& t) {
     return ToBt(p * t.LossyScale());
 }
 
+// Bullet's point-to-point constraint works out, at every step, Jacobians that only its obsolete
+// solver path reads (the solver's rows come from getInfo2); this one skips them.
+class BallConstraint final : public btPoint2PointConstraint {
+public:
+    using btPoint2PointConstraint::btPoint2PointConstraint;
+    void buildJacobian() override { m_appliedImpulse = 0; }
+};
+
 // Points held together, rotation free about them.
 bool IsBallJoint(const ConfigurableJoint& j) {
     using M = ConfigurableJointMotion;
@@ -1129,7 +1137,7 @@ void PhysicsEngine::BuildConstraint(JointState& s) {
     const btVector3 pivotA = ScaledPoint(j._anchor, *s.a->transform);
     const btVector3 pivotB = ScaledPoint(j._connectedAnchor, *s.b->transform);
     if (IsBallJoint(j)) {
-        auto ball = std::make_unique<btPoint2PointConstraint>(*s.a->body, *s.b->body, pivotA, pivotB);
+        auto ball = std::make_unique<BallConstraint>(*s.a->body, *s.b->body, pivotA, pivotB);
         s.ball = ball.get();
         s.sixAxis = nullptr;
         s.constraint = std::move(ball);
