@@ -57,6 +57,7 @@ void ObjectWorld::StartCalls(Component& c) {
     c._registered = true;
     c._activeIndex = static_cast<int>(_active.size());
     _active.push_back(&c);
+    _activeCalls.push_back(c._started ? c._frameCalls : 0);
     if (!c._started) {
         _pendingStart.push_back(&c);
     }
@@ -71,6 +72,7 @@ void ObjectWorld::StopCalls(Component& c, bool ownerStopped) {
     }
     c._registered = false;
     _active[static_cast<size_t>(c._activeIndex)] = nullptr;
+    _activeCalls[static_cast<size_t>(c._activeIndex)] = 0;
     c._activeIndex = -1;
     ++_holes;
     std::replace(_pendingStart.begin(), _pendingStart.end(), &c, static_cast<Component*>(nullptr));
@@ -86,48 +88,42 @@ void ObjectWorld::RunPendingStarts() {
         Component* c = _pendingStart[i];
         if (c != nullptr && c->_registered && !c->_started) {
             c->_started = true;
+            _activeCalls[static_cast<size_t>(c->_activeIndex)] = c->_frameCalls;
             c->Start();
         }
     }
     _pendingStart.erase(_pendingStart.begin(), _pendingStart.begin() + static_cast<std::ptrdiff_t>(count));
 }
 
-void ObjectWorld::RunFixedUpdate() {
-    RunPendingStarts();
+// Components registered during the phase wait for the next one (a fixed count). After a call the
+// slot is read again: the component may have stopped (a hole now) or, by calling a default, have
+// given up this call.
+template <class Call> void ObjectWorld::RunPhase(unsigned char bit, Call call) {
     ++_iterating;
     const size_t count = _active.size();
     for (size_t i = 0; i < count; ++i) {
-        if (Component* c = _active[i];
-            c != nullptr && c->_started && (c->_frameCalls & Component::kFixedUpdateCall) != 0) {
-            c->FixedUpdate();
+        if ((_activeCalls[i] & bit) != 0) {
+            call(*_active[i]);
+            if (const Component* c = _active[i]) {
+                _activeCalls[i] = c->_frameCalls;
+            }
         }
     }
     --_iterating;
+}
+
+void ObjectWorld::RunFixedUpdate() {
+    RunPendingStarts();
+    RunPhase(Component::kFixedUpdateCall, [](Component& c) { c.FixedUpdate(); });
 }
 
 void ObjectWorld::RunUpdate() {
     RunPendingStarts();
-    ++_iterating;
-    const size_t count = _active.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (Component* c = _active[i];
-            c != nullptr && c->_started && (c->_frameCalls & Component::kUpdateCall) != 0) {
-            c->Update();
-        }
-    }
-    --_iterating;
+    RunPhase(Component::kUpdateCall, [](Component& c) { c.Update(); });
 }
 
 void ObjectWorld::RunLateUpdate() {
-    ++_iterating;
-    const size_t count = _active.size();
-    for (size_t i = 0; i < count; ++i) {
-        if (Component* c = _active[i];
-            c != nullptr && c->_started && (c->_frameCalls & Component::kLateUpdateCall) != 0) {
-            c->LateUpdate();
-        }
-    }
-    --_iterating;
+    RunPhase(Component::kLateUpdateCall, [](Component& c) { c.LateUpdate(); });
 }
 
 void ObjectWorld::CompactActive() {
@@ -135,13 +131,15 @@ void ObjectWorld::CompactActive() {
         return;
     }
     size_t out = 0;
-    for (Component* c : _active) {
-        if (c != nullptr) {
+    for (size_t i = 0; i < _active.size(); ++i) {
+        if (Component* c = _active[i]) {
             c->_activeIndex = static_cast<int>(out);
+            _activeCalls[out] = _activeCalls[i];
             _active[out++] = c;
         }
     }
     _active.resize(out);
+    _activeCalls.resize(out);
     _holes = 0;
 }
 
@@ -262,6 +260,7 @@ void ObjectWorld::FlushDestroyed() {
 void ObjectWorld::Reset() {
     // Slots keep their generations, so handles from before stay dead.
     _active.clear();
+    _activeCalls.clear();
     _holes = 0;
     _pendingStart.clear();
     _destroyQueue.clear();

@@ -38,7 +38,7 @@ public:
     void Unregister(const ObjectHandle& handle);
     GameObject* Resolve(const ObjectHandle& handle) const;
     int NextInstanceId() { return _nextInstanceId += 2; }
-    void StartCalls(Component& c);   // the component became active and enabled
+    void StartCalls(Component& c); // the component became active and enabled
     // It no longer is; `ownerStopped` when that is because its object went inactive or away.
     void StopCalls(Component& c, bool ownerStopped = true);
     void QueueDestroy(GameObject& object, float delay);
@@ -63,12 +63,17 @@ private:
     };
 
     void RunPendingStarts();
+    template <class Call> void RunPhase(unsigned char bit, Call call);
     void CompactActive();
     void CallOnDestroyTree(GameObject& object);
 
     std::vector<Slot> _slots{Slot{}}; // slot 0 is never used, so a zero handle is always dead
     std::vector<uint32_t> _freeSlots;
     std::vector<Component*> _active; // registered components; nullptr holes until compaction
+    // By the same index: the per-frame calls a started component still takes (0 for a hole or a
+    // component not started yet), so that a phase walks these bytes and touches only the
+    // components it calls.
+    std::vector<unsigned char> _activeCalls;
     size_t _holes = 0;
     std::vector<Component*> _pendingStart;
     std::vector<ObjectHandle> _destroyQueue;

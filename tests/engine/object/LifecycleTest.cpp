@@ -179,3 +179,38 @@ TEST_F(Lifecycle, OnlyTheDefaultPerFrameCallsStop) {
     StepFrames(2);
     EXPECT_EQ(onlyUpdate.updates, 32);
 }
+
+namespace {
+
+// Switches another component off or on in its own Update.
+class Switcher : public Component {
+public:
+    Component* target = nullptr;
+    bool on = false;
+    void Update() override { target->SetEnabled(on); }
+};
+
+} // namespace
+
+// A component switched off by an earlier one's Update gets no call in that frame; switched on again
+// during the update phase, it comes back from the late phase, and gets every call from the next
+// frame on.
+TEST_F(Lifecycle, ComponentsSwitchedDuringAPhase) {
+    GameObject& o = scene->CreateGameObject("o");
+    auto& switcher = o.AddComponent<Switcher>();
+    Journal& b = o.AddComponent<Journal>(log, "b");
+    switcher.target = &b;
+    switcher.on = true;
+    StepFrames(1);
+    log.clear();
+    switcher.on = false;
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:OnDisable"}));
+    log.clear();
+    switcher.on = true;
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:OnEnable", "b:LateUpdate"}));
+    log.clear();
+    StepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"b:Update", "b:LateUpdate"}));
+}
