@@ -71,8 +71,9 @@ constexpr btScalar kSleepLinear = btScalar(0.1);  // m/s
 constexpr btScalar kSleepAngular = btScalar(0.1); // rad/s
 constexpr int64_t kMoverSteps = 50;               // "moved lately": within this many steps (1 s)
 constexpr size_t kMaxRecordedRays = 4096;
-constexpr size_t kRebuildTreeAfter = 32; // colliders entering at once
-constexpr int64_t kTreeSettleSteps = 3;  // Bullet moves still proxies to their tree after 2 steps
+constexpr btScalar kParkedAt = btScalar(1e7); // bounds of a body without a solid (metres)
+constexpr size_t kRebuildTreeAfter = 32;      // colliders entering at once
+constexpr int64_t kTreeSettleSteps = 3;       // Bullet moves still proxies to their tree after 2 steps
 
 btVector3 AbsScale(const Transform& t) {
     const Vector3 s = t.LossyScale();
@@ -107,7 +108,14 @@ template <class T> void EraseValue(std::vector<T*>& list, T* value) {
     list.erase(std::remove(list.begin(), list.end(), value), list.end());
 }
 
-// Bullet's world with two of its per-step passes cut to what this world uses. Without body sweeps
+// A body's empty compound: it has no collider.
+bool Shapeless(const btCollisionObject& o) {
+    const btCollisionShape* shape = o.getCollisionShape();
+    return shape != nullptr && shape->isCompound() &&
+           static_cast<const btCompoundShape*>(shape)->getNumChildShapes() == 0;
+}
+
+// Bullet's world with three of its per-step passes cut to what this world uses. Without body sweeps
 // (no continuous detection), predicting every body's motion to create predictive contacts only
 // resets its hit fraction; and the kinematic bodies whose velocities are worked out from their
 // moves are among the non-static bodies, so the static colliders need not be walked for them.
@@ -124,6 +132,17 @@ protected:
         releasePredictiveContacts();
         for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
             m_nonStaticRigidBodies[i]->setHitFraction(1);
+        }
+    }
+
+    // A body without a solid has no bounds worth keeping: they stay where PhysicsEngine parked
+    // them (see UpdateBodyBounds), out of the moving proxies, the pair search and the rays.
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if ((m_forceUpdateAllAabbs || o->isActive()) && !Shapeless(*o)) {
+                updateSingleAabb(o);
+            }
         }
     }
 
@@ -384,7 +403,7 @@ void PhysicsEngine::Place(ColliderProxy& p) {
         p.pose = b->body->getWorldTransform() * p.localToBody;
         UpdateBodyShape(*b);
         UpdateMassProperties(*b);
-        world.updateSingleAabb(b->body.get());
+        UpdateBodyBounds(*b);
         p.retired.reset();
         return;
     }
@@ -433,7 +452,7 @@ void PhysicsEngine::Unplace(ColliderProxy& p) {
         b->solids.pop_back();
         UpdateBodyShape(*b);
         UpdateMassProperties(*b);
-        _bt->world.updateSingleAabb(b->body.get());
+        UpdateBodyBounds(*b);
     }
     p.body = nullptr;
     p.childIndex = -1;
@@ -770,7 +789,7 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
         if (rebuilt) {
             UpdateMassProperties(*b);
         }
-        world.updateSingleAabb(b->body.get());
+        UpdateBodyBounds(*b);
     }
     return true;
 }
@@ -803,7 +822,7 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
     for (size_t i = 0; i < b.triggers.size(); ++i) {
         SyncCollider(*b.triggers[i], false);
     }
-    _bt->world.updateSingleAabb(&body);
+    UpdateBodyBounds(b);
     NoteMoved(nullptr, &b);
 }
 
@@ -921,6 +940,8 @@ void PhysicsEngine::AddBodyToWorld(BodyProxy& b) {
     body.setFlags(rb._useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
     const int group = b.kinematic ? kKinematic : kDynamic;
     _bt->world.addRigidBody(&body, group, BodyMask(b));
+    b.parked = false; // a new broadphase proxy
+    UpdateBodyBounds(b);
     body.setGravity(rb._useGravity && !b.kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
     b.dampingForDt = -1.f;
 }
@@ -969,8 +990,26 @@ void PhysicsEngine::UpdateBodyShape(BodyProxy& b) {
     if (body.getBroadphaseHandle() != nullptr) {
         // The pairs' algorithms were made for the old shape.
         _bt->world.getPairCache()->cleanProxyFromPairs(body.getBroadphaseHandle(), &_bt->dispatcher);
-        _bt->world.updateSingleAabb(&body);
+        UpdateBodyBounds(b);
     }
+}
+
+// A body with solids has its bounds worked out from them; one without is parked once, far from
+// everything, so that it leaves the moving proxies for good until it gets a solid.
+void PhysicsEngine::UpdateBodyBounds(BodyProxy& b) {
+    btRigidBody& body = *b.body;
+    if (!b.solids.empty()) {
+        b.parked = false;
+        _bt->world.updateSingleAabb(&body);
+        return;
+    }
+    btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+    if (b.parked || proxy == nullptr) {
+        return;
+    }
+    const btVector3 far(kParkedAt, kParkedAt, kParkedAt);
+    _bt->broadphase.setAabb(proxy, far, far, &_bt->dispatcher);
+    b.parked = true;
 }
 
 void PhysicsEngine::UpdateMassProperties(BodyProxy& b) {

@@ -89,6 +89,7 @@ struct BodyProxy {
     int index = -1;         // slot in PhysicsEngine::_bodies
     bool kinematic = false; // as placed in the world
     bool leaving = false;   // being removed: colliders must not attach to it
+    bool parked = false;    // without a solid: its bounds set once, far from everything
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderProxy*> solids;   // index = child index in the compound
@@ -220,6 +221,7 @@ private:
     btTransform ColliderWorldFrame(const ColliderProxy& p) const;
     bool SyncCollider(ColliderProxy& p, bool force);
     void UpdateBodyShape(BodyProxy& b);
+    void UpdateBodyBounds(BodyProxy& b);
     void UpdateMassProperties(BodyProxy& b);
     void AddBodyToWorld(BodyProxy& b);
     void NoteMoved(ColliderProxy* p, BodyProxy* b);

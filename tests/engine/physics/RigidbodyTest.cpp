@@ -172,6 +172,9 @@ TEST_F(Bodies, BodyMeetsThingsOnlyWhileItHasACollider) {
     StepFrames(120);
     EXPECT_NEAR(root.GetTransform().Position().y, 0.5f, 0.05f); // resting on the floor
     EXPECT_EQ(journal.Count("enter"), 1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({-5.f, 0.5f, 0.f}, {1.f, 0.f, 0.f}, 10.f, Physics::kAllLayers, hit));
+    EXPECT_EQ(&hit.collider->GetGameObject(), &part);
 
     Destroy(*part.GetComponent<BoxCollider>());
     StepFrames(2);
