@@ -24,20 +24,69 @@ void StderrSink::Write(LogLevel level, std::string_view message) {
     std::fprintf(stderr, "%s %.*s\n", ToString(level), static_cast<int>(message.size()), message.data());
 }
 
-FileSink::FileSink(const std::string& path) : _file(std::fopen(path.c_str(), "a")) {}
+FileSink::FileSink(const std::string& path) : _file(std::fopen(path.c_str(), "a")) {
+    if (_file != nullptr) {
+        _writer = std::thread([this] { WriterLoop(); });
+    }
+}
 
 FileSink::~FileSink() {
-    if (_file != nullptr) {
-        std::fclose(_file);
+    if (_file == nullptr) {
+        return;
     }
+    {
+        std::lock_guard lock(_mutex);
+        _stop = true;
+    }
+    _wake.notify_one();
+    _writer.join();
+    std::fclose(_file);
 }
 
 void FileSink::Write(LogLevel level, std::string_view message) {
     if (_file == nullptr) {
         return;
     }
-    std::fprintf(_file, "%s %.*s\n", ToString(level), static_cast<int>(message.size()), message.data());
-    std::fflush(_file);
+    {
+        std::lock_guard lock(_mutex);
+        _pending += ToString(level);
+        _pending += ' ';
+        _pending += message;
+        _pending += '\n';
+        ++_linesQueued;
+    }
+    _wake.notify_one();
+}
+
+void FileSink::Flush() {
+    if (_file == nullptr) {
+        return;
+    }
+    std::unique_lock lock(_mutex);
+    const uint64_t target = _linesQueued;
+    _written.wait(lock, [&] { return _linesWritten >= target; });
+}
+
+void FileSink::WriterLoop() {
+    // Two buffers swapped under the lock: both keep their capacity, so a steady stream of lines
+    // allocates nothing.
+    std::string batch;
+    std::unique_lock lock(_mutex);
+    while (true) {
+        _wake.wait(lock, [&] { return _stop || !_pending.empty(); });
+        if (_pending.empty() && _stop) {
+            return;
+        }
+        batch.swap(_pending);
+        const uint64_t lines = _linesQueued;
+        lock.unlock();
+        std::fwrite(batch.data(), 1, batch.size(), _file);
+        std::fflush(_file);
+        batch.clear();
+        lock.lock();
+        _linesWritten = lines;
+        _written.notify_all();
+    }
 }
 
 void CaptureSink::Write(LogLevel level, std::string_view message) {

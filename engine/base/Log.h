@@ -2,10 +2,14 @@
 // The engine's log: three levels, any number of sinks. Framework messages carry their area in
 // square brackets at the front ("[Pool] ..."); the log itself adds nothing to the text.
 
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -30,7 +34,10 @@ private:
     LogLevel _minimum; // lower levels are not printed
 };
 
-// Appends every line to a file, flushed per line so that a crash keeps what was said.
+// Appends every line to a file. The file is written by a thread of the sink's own, so that no
+// line costs the game's frame a write to disk: lines wait in memory for a moment (the writer takes
+// them at once and writes them in order). Flush() waits until every line so far is in the file;
+// destruction writes what is left.
 class FileSink final : public LogSink {
 public:
     explicit FileSink(const std::string& path);
@@ -39,9 +46,20 @@ public:
     FileSink& operator=(const FileSink&) = delete;
     bool IsOpen() const { return _file != nullptr; }
     void Write(LogLevel level, std::string_view message) override;
+    void Flush();
 
 private:
+    void WriterLoop();
+
     std::FILE* _file = nullptr;
+    std::mutex _mutex;
+    std::condition_variable _wake;    // lines are waiting, or the sink stops
+    std::condition_variable _written; // the writer finished a batch
+    std::string _pending;             // lines not yet taken by the writer
+    uint64_t _linesQueued = 0;
+    uint64_t _linesWritten = 0;
+    bool _stop = false;
+    std::thread _writer;
 };
 
 // Keeps every line in memory; tests assert on what was logged.

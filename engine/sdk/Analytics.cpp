@@ -47,6 +47,10 @@ const char* ToString(ResourceFlowType flow) {
 
 void DesktopAnalytics::Record(std::string call) {
     Log::Info("[Analytics] " + call);
+    if (_calls.size() >= 2 * kKeptCalls) {
+        // Dropped in halves, so that a call moves the kept ones only now and then.
+        _calls.erase(_calls.begin(), _calls.begin() + static_cast<std::ptrdiff_t>(kKeptCalls));
+    }
     _calls.push_back(std::move(call));
 }
 

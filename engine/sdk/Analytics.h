@@ -51,7 +51,9 @@ public:
                        std::string_view itemType, std::string_view itemId) override;
     void AdImpressionEvent(const AdImpression& impression) override;
 
-    // One line per call, in order, for example "ProgressionEvent(Start, level3)".
+    // One line per call, in order, for example "ProgressionEvent(Start, level3)": the most recent
+    // ones, at least the last kKeptCalls (a long session does not keep every call forever).
+    static constexpr size_t kKeptCalls = 256;
     const std::vector<std::string>& Calls() const { return _calls; }
     const AnalyticsSettings& Settings() const { return _settings; }
     void ClearCalls() { _calls.clear(); }

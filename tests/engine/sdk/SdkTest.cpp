@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <regex>
 
 using namespace engine::sdk;
@@ -90,6 +92,24 @@ TEST(Analytics, RecordsEveryCallInOrder) {
     };
     EXPECT_EQ(sdk.Calls(), expected);
     EXPECT_EQ(log->Count(engine::LogLevel::Info, "[Analytics] "), static_cast<int>(expected.size()));
+}
+
+TEST(Analytics, ALongSessionKeepsOnlyTheMostRecentCalls) {
+    engine::ScopedLogCapture log;
+    DesktopAnalytics sdk;
+    const int calls = 5000;
+    for (int i = 0; i < calls; ++i) {
+        sdk.DesignEvent("e" + std::to_string(i));
+    }
+    const auto& kept = sdk.Calls();
+    EXPECT_GE(kept.size(), DesktopAnalytics::kKeptCalls);
+    EXPECT_LE(kept.size(), 2 * DesktopAnalytics::kKeptCalls);
+    // The newest calls, in order, up to the last one.
+    EXPECT_EQ(kept.back(), "DesignEvent(e4999)");
+    const int first = calls - static_cast<int>(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        ASSERT_EQ(kept[i], "DesignEvent(e" + std::to_string(first + static_cast<int>(i)) + ")");
+    }
 }
 
 TEST(Analytics, SubscribedToAdMediationReceivesEveryImpression) {
