@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -82,6 +83,18 @@ template <class Step> LinkablePiece* EndOf(LinkablePiece* start, Step step) {
 Vector3 PiecePosition(LinkablePiece& piece) {
     const engine::Rigidbody* rb = piece.GetRigidbody();
     return rb != nullptr && rb->IsInWorld() ? rb->Position() : piece.GetTransform().Position();
+}
+
+// Equal coordinates give equal hashes: a zero of either sign counts as +0, as == has them.
+size_t PointHash(const Vector3& p) {
+    auto bits = [](float f) {
+        uint32_t b = 0;
+        const float v = f == 0.f ? 0.f : f;
+        std::memcpy(&b, &v, sizeof b);
+        return static_cast<size_t>(b);
+    };
+    const size_t h = bits(p.x) * 73856093u ^ bits(p.y) * 19349663u ^ bits(p.z) * 83492791u;
+    return h ^ (h >> 16);
 }
 
 LinkablePiece* NextOf(LinkablePiece* p) {
@@ -733,9 +746,30 @@ void HairStrand::LateUpdate() {
         const engine::Rigidbody* rb = StartTransform->GetGameObject().GetComponent<engine::Rigidbody>();
         _points.push_back(rb != nullptr && rb->IsInWorld() ? rb->Position() : StartTransform->Position());
     }
+    // Exact duplicates go, the first of them kept. Each point is looked for among those of its
+    // hash (equal points always share one); past half the table, the list itself is walked.
+    _pointSlots.fill(0);
+    if (!_points.empty()) {
+        _pointSlots[PointHash(_points.front()) & (_pointSlots.size() - 1)] = 1;
+    }
     for (const Vector3& p : HairPhysics->GetHairPositions(kDrawInterpolations)) {
-        if (std::find(_points.begin(), _points.end(), p) == _points.end()) {
+        if (_points.size() >= _pointSlots.size() / 2) {
+            if (std::find(_points.begin(), _points.end(), p) == _points.end()) {
+                _points.push_back(p);
+            }
+            continue;
+        }
+        size_t slot = PointHash(p) & (_pointSlots.size() - 1);
+        bool seen = false;
+        for (; _pointSlots[slot] != 0; slot = (slot + 1) & (_pointSlots.size() - 1)) {
+            if (_points[_pointSlots[slot] - 1u] == p) {
+                seen = true;
+                break;
+            }
+        }
+        if (!seen) {
             _points.push_back(p);
+            _pointSlots[slot] = static_cast<uint16_t>(_points.size());
         }
     }
     HairLineRenderer->UpdateLineRenderer(_points);

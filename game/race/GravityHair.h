@@ -21,6 +21,8 @@
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -221,6 +223,9 @@ private:
     int _length = 0;
     bool _resetting = false;
     std::vector<engine::Vector3> _points; // reused by every drawing
+    // The drawing's points by a hash of their coordinates (slot: index + 1, 0 empty), for the
+    // removal of exact duplicates.
+    std::array<uint16_t, 256> _pointSlots{};
 };
 
 // All strands of a racer.

@@ -13,6 +13,7 @@
 #include "engine/runtime/WindowDriver.h"
 #include "engine/tween/TweenManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -381,6 +382,48 @@ TEST_F(HairFixture, TheStrandIsDrawnFromItsStartThroughEveryPieceButTheTip) {
     const Vector3 expected =
         glm::mix(Piece(2)->GetTransform().Position(), hair->FloorClasp->GetTransform().Position(), 0.4f);
     EXPECT_LT(glm::distance(between, expected), 1e-4f);
+}
+
+// The drawn points are the start and the chain's points with every exact duplicate dropped (the
+// first kept), whatever their number and however many pieces lie on one another.
+TEST_F(HairFixture, TheDrawingDropsEveryExactDuplicate) {
+    struct Case {
+        const char* name;
+        int segments;
+        bool stacked; // pieces 1 to 3 held at one point
+    };
+    const Case cases[] = {
+        {"two segments", 2, false},
+        {"two segments on one another", 2, true},
+        {"a long strand", 40, false},
+        {"a long strand, partly on one another", 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        strand->Reset(c.segments);
+        Seconds(1.f);
+        if (c.stacked) {
+            for (int i = 1; i <= 3; ++i) {
+                Piece(i)->SetKinematic(true);
+                Piece(i)->GetTransform().SetPosition({1.f, 0.5f, 0.f});
+            }
+        }
+        StepFrames(1);
+        std::vector<Vector3> expected{strand->StartTransform->Position()};
+        for (const Vector3& p : hair->GetHairPositions(5)) {
+            if (std::find(expected.begin(), expected.end(), p) == expected.end()) {
+                expected.push_back(p);
+            }
+        }
+        const LineRenderer& line = *strand->HairLineRenderer->LineRenderer;
+        ASSERT_EQ(line.PositionCount(), static_cast<int>(expected.size()));
+        for (int i = 0; i < line.PositionCount(); ++i) {
+            ASSERT_EQ(line.GetPosition(i), expected[static_cast<size_t>(i)]) << "point " << i;
+        }
+        if (c.stacked) {
+            EXPECT_LT(expected.size(), 1u + 5u * static_cast<size_t>(c.segments + 1) - 5u);
+        }
+    }
 }
 
 TEST_F(HairFixture, TheEqualsAndMinusKeysGrowAndShrinkEveryStrandOncePerPress) {
