@@ -826,7 +826,7 @@ constexpr float kStrandSpread = 0.12f; // half the distance between the outer st
 // Holds the two ends together and lets the pieces swing freely about them: a ball joint, which
 // the physics solves at a fraction of the cost of a limited one. The drawn strand is a line
 // through the pieces, so a piece's twist about its own axis shows nowhere; the per-step damping
-// and the drag keep the chain from folding up.
+// and the drag calm the swing. (Limits would keep a fast turn from folding the chain sharply.)
 void ConfigureJoint(engine::ConfigurableJoint& joint) {
     using engine::ConfigurableJointMotion;
     joint.SetXMotion(ConfigurableJointMotion::Locked);
