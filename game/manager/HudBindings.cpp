@@ -131,18 +131,24 @@ void HudButtonTint::LateUpdate() {
 
 void HudButtonRow::LateUpdate() {
     engine::Transform& row = GetTransform();
-    auto isShownButton = [](engine::Transform& child) {
-        return child.GetGameObject().ActiveSelf() &&
-               child.GetGameObject().GetComponent<engine::Button>() != nullptr;
-    };
+    const int count = row.ChildCount();
+    _kinds.resize(static_cast<size_t>(count));
     int shown = 0;
-    for (int i = 0; i < row.ChildCount(); ++i) {
-        shown += isShownButton(row.GetChild(i)) ? 1 : 0;
+    for (int i = 0; i < count; ++i) {
+        engine::Transform& child = row.GetChild(i);
+        engine::GameObject& object = child.GetGameObject();
+        ChildKind& kind = _kinds[static_cast<size_t>(i)];
+        if (kind.child != &child || kind.components != object.Components().size()) {
+            kind.child = &child;
+            kind.components = object.Components().size();
+            kind.button = object.GetComponent<engine::Button>() != nullptr;
+        }
+        shown += kind.button && object.ActiveSelf() ? 1 : 0;
     }
     float x = -0.5f * step * static_cast<float>(shown - 1);
-    for (int i = 0; i < row.ChildCount(); ++i) {
+    for (int i = 0; i < count; ++i) {
         engine::Transform& child = row.GetChild(i);
-        if (isShownButton(child)) {
+        if (_kinds[static_cast<size_t>(i)].button && child.GetGameObject().ActiveSelf()) {
             const engine::Vector3 p = child.LocalPosition();
             if (p.x != x) {
                 child.SetLocalPosition({x, p.y, p.z});

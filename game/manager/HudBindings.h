@@ -23,6 +23,7 @@
 #include "engine/object/Component.h"
 
 #include <array>
+#include <vector>
 
 namespace engine {
 class Animator;
@@ -90,6 +91,16 @@ public:
     float step = 150.f;
 
     void LateUpdate() override;
+
+private:
+    // Whether each child carries a Button, asked again only when the child or its number of
+    // components changes: the row is laid out every frame, its children almost never change.
+    struct ChildKind {
+        const engine::Transform* child = nullptr;
+        size_t components = 0;
+        bool button = false;
+    };
+    std::vector<ChildKind> _kinds;
 };
 
 // The tutorial screen's picture: the first level's tutorial entry's popup picture, loaded through

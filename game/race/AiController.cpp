@@ -100,16 +100,21 @@ bool AiController::wallDetection() {
                                     wallLayerMask);
 }
 
-bool AiController::IceDetection() {
+AiController::GroundProbe AiController::ProbeGround() {
     engine::RaycastHit hit;
-    return engine::Physics::Raycast(GetTransform().Position() + Vector3(0.f, 0.1f, 0.f), kDown, 0.25f,
-                                    groundLayerMask, hit) &&
-           hit.collider->GetGameObject().CompareTag("Ice");
+    GroundProbe probe;
+    probe.ground = engine::Physics::Raycast(GetTransform().Position() + Vector3(0.f, 0.1f, 0.f), kDown, 0.25f,
+                                            groundLayerMask, hit);
+    probe.ice = probe.ground && hit.collider->GetGameObject().CompareTag("Ice");
+    return probe;
+}
+
+bool AiController::IceDetection() {
+    return ProbeGround().ice;
 }
 
 bool AiController::groundDetection() {
-    return engine::Physics::Raycast(GetTransform().Position() + Vector3(0.f, 0.1f, 0.f), kDown, 0.25f,
-                                    groundLayerMask);
+    return ProbeGround().ground;
 }
 
 // --- Decision -----------------------------------------------------------------------------------
@@ -143,10 +148,20 @@ private:
 void AiController::collisionDetectionUpdate() {
     Once wall;
     Once destructable;
-    Once ice;
     auto wallAhead = [&] { return wall([this] { return wallDetection(); }); };
     auto destructableAhead = [&] { return destructable([this] { return destructableDetection(); }); };
-    auto onIce = [&] { return ice([this] { return IceDetection(); }); };
+    // The ice and ground tests cast one ray between them.
+    bool probed = false;
+    GroundProbe probe;
+    auto ground = [&]() -> const GroundProbe& {
+        if (!probed) {
+            probe = ProbeGround();
+            probed = true;
+        }
+        return probe;
+    };
+    auto onIce = [&] { return ground().ice; };
+    auto groundBelow = [&] { return ground().ground; };
     if (flyOnWall && !wallAhead()) {
         detectedType = Detected::Ground;
         canSwitchCharacter = true;
@@ -171,7 +186,7 @@ void AiController::collisionDetectionUpdate() {
         detectedType = Detected::Ice;
         canSwitchCharacter = true;
         DrawDelay();
-    } else if (!destructableAhead() && groundDetection() && detectedType != Detected::Ground && !fly &&
+    } else if (!destructableAhead() && groundBelow() && detectedType != Detected::Ground && !fly &&
                !wallAhead() && !onIce()) {
         detectedType = Detected::Ground;
         canSwitchCharacter = true;

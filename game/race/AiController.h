@@ -64,6 +64,13 @@ public:
     static CharacterType FormOf(DetectedType type);
 
 private:
+    // The ground ray of IceDetection and groundDetection (both ask the same ray): whether it hits,
+    // and whether what it hits is tagged "Ice".
+    struct GroundProbe {
+        bool ground = false;
+        bool ice = false;
+    };
+    GroundProbe ProbeGround();
     void DrawDelay();
     engine::Routine flyRoutine(DetectedType lastType, float flyDuration);
 };

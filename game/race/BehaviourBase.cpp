@@ -88,6 +88,7 @@ public:
             _b._keepRays = true;
             _b._groundRay.known = false;
             _b._waterRay.known = false;
+            _b._frontRay.known = false;
         }
     }
     ~FrameRays() {
@@ -266,6 +267,8 @@ void BehaviourBase::checkState() {
     if (next == state) {
         return;
     }
+    // The entry actions show, hide and spawn objects: the step casts its own blocking ray.
+    _frontRay.known = false;
     if (next == State::Running) {
         onGroundHit();
     }
@@ -287,10 +290,17 @@ BehaviourBase::BehaviourState BehaviourBase::getGroundState() {
     }
 
     engine::RaycastHit front;
-    if (engine::Physics::Raycast(position + Vector3(0.f, kFrontRayHeight, 0.f), kRight, kFrontRayLength,
-                                 idleLayerMask, front) &&
-        !race::NeverStopsRacer(front) && race::AngleFromUp(front.normal) >= 90.f - race::kAngleTolerance &&
-        grounded && !waterDetected) {
+    const Vector3 frontFrom = position + Vector3(0.f, kFrontRayHeight, 0.f);
+    const bool frontHits = engine::Physics::Raycast(frontFrom, kRight, kFrontRayLength, idleLayerMask, front);
+    if (_keepRays) {
+        _frontRay.known = true;
+        _frontRay.hits = frontHits;
+        _frontRay.from = frontFrom;
+        _frontRay.length = kFrontRayLength;
+        _frontRay.hit = front;
+    }
+    if (frontHits && !race::NeverStopsRacer(front) &&
+        race::AngleFromUp(front.normal) >= 90.f - race::kAngleTolerance && grounded && !waterDetected) {
         return State::Idle;
     }
     if (grounded) {
@@ -369,9 +379,15 @@ void BehaviourBase::move() {
     engine::RaycastHit front;
     // An object tagged "End" or "NoRayCast" never stops a racer, so it does not block the step
     // either (otherwise a racer would stand before it for good, neither Idle nor moving).
-    const bool blocked = engine::Physics::Raycast(Position() + Vector3(0.f, kFrontRayHeight, 0.f), kRight,
-                                                  kBlockRayLength, idleLayerMask, front) &&
-                         !race::NeverStopsRacer(front);
+    const Vector3 from = Position() + Vector3(0.f, kFrontRayHeight, 0.f);
+    bool hits = false;
+    if (_keepRays && _frontRay.known && _frontRay.from == from) {
+        hits = _frontRay.hits && _frontRay.hit.distance <= kBlockRayLength;
+        front = _frontRay.hit;
+    } else {
+        hits = engine::Physics::Raycast(from, kRight, kBlockRayLength, idleLayerMask, front);
+    }
+    const bool blocked = hits && !race::NeverStopsRacer(front);
     const float frameTime = engine::Time::DeltaTime();
     const Vector3 step = Vector3(blocked ? 0.f : direction.x, direction.y, direction.z) *
                          (getCurrentSpeed() + boost) * frameTime;

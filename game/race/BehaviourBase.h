@@ -143,6 +143,10 @@ private:
     bool _keepRays = false;
     KeptRay _groundRay;
     KeptRay _waterRay;
+    // The front ray of the classification (idle mask, 0.8 ahead). The step's blocking ray starts at
+    // the same point on the same layers and reaches 0.2: while the racer has not moved and its
+    // state has not changed, its answer is this ray's nearest hit when that lies within 0.2.
+    KeptRay _frontRay;
 };
 
 // "None", "Idle", "Running", "Falling", "Swimming", "Ice"; the integer as text outside the enumeration.
