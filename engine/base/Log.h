@@ -2,6 +2,7 @@
 // The engine's log: three levels, any number of sinks. Framework messages carry their area in
 // square brackets at the front ("[Pool] ..."); the log itself adds nothing to the text.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
@@ -105,14 +106,26 @@ private:
 // Adds a capture sink for its lifetime; the usual way for a test to look at the log.
 class ScopedLogCapture {
 public:
-    ScopedLogCapture() : _sink(std::make_shared<CaptureSink>()) { Log::AddSink(_sink); }
-    ~ScopedLogCapture() { Log::RemoveSink(_sink); }
+    ScopedLogCapture() : _sink(std::make_shared<CaptureSink>()) {
+        Log::AddSink(_sink);
+        ++ActiveCount();
+    }
+    ~ScopedLogCapture() {
+        --ActiveCount();
+        Log::RemoveSink(_sink);
+    }
+    // Captures alive now: a test's console sink stays quiet while a test looks at the log itself.
+    static bool AnyActive() { return ActiveCount() > 0; }
     ScopedLogCapture(const ScopedLogCapture&) = delete;
     ScopedLogCapture& operator=(const ScopedLogCapture&) = delete;
     CaptureSink& operator*() { return *_sink; }
     CaptureSink* operator->() { return _sink.get(); }
 
 private:
+    static std::atomic<int>& ActiveCount() {
+        static std::atomic<int> count{0};
+        return count;
+    }
     std::shared_ptr<CaptureSink> _sink;
 };
 
