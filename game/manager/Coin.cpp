@@ -41,8 +41,12 @@ void Coin::Reset() {
 
 void Coin::Update() {
     engine::Transform& t = GetTransform();
-    t.SetLocalRotation(t.LocalRotation() *
-                       engine::math::AngleAxis(speed * engine::Time::DeltaTime(), engine::math::Right()));
+    const float angle = speed * engine::Time::DeltaTime();
+    if (angle != _turnAngle) {
+        _turnAngle = angle;
+        _turn = engine::math::AngleAxis(angle, engine::math::Right());
+    }
+    t.SetLocalRotation(t.LocalRotation() * _turn);
 }
 
 void Coin::OnTriggerEnter(engine::Collider& other) {

@@ -41,4 +41,7 @@ public:
 
 private:
     bool _taken = false;
+    // The last frame's turn: frames of one length turn a coin by the same rotation.
+    float _turnAngle = 0.f;
+    engine::Quaternion _turn{1.f, 0.f, 0.f, 0.f};
 };

@@ -28,8 +28,12 @@ void PlaceCursor(engine::Transform* cursor, const engine::Transform* start, cons
         return;
     }
     engine::Vector3 p = cursor->Position();
-    p.x = engine::math::Lerp(start->Position().x, end->Position().x, f);
-    cursor->SetPosition(p);
+    const float x = engine::math::Lerp(start->Position().x, end->Position().x, f);
+    // A cursor in place is left alone: a moved transform costs its children and the HUD's layout.
+    if (p.x != x) {
+        p.x = x;
+        cursor->SetPosition(p);
+    }
 }
 } // namespace
 
