@@ -319,6 +319,11 @@ TEST_F(CoinTest, SpinsAboutItsOwnXAxis) {
     // 90 degrees a second for one second about x: up turns onto +z or -z, x stays.
     EXPECT_NEAR(std::fabs(up.z), 1.f, 1e-3f);
     EXPECT_NEAR(coin.GetTransform().Right().x, 1.f, 1e-4f);
+
+    // A new speed turns it by its own steps from the next frame: back the other way, up again.
+    coin.speed = -90.f;
+    StepFrames(60);
+    EXPECT_NEAR(coin.GetTransform().Up().y, 1.f, 1e-3f);
 }
 
 } // namespace
