@@ -33,9 +33,11 @@ constexpr float kHandDuration = 0.5f;
 constexpr const char* kSlowMoTweenId = "slow";
 
 // The boost effect's authored orientation points along -x; this turns it onto +z, so that the
-// look rotation then points it along the racer's motion.
-engine::Quaternion BoostEffectBase() {
-    return glm::rotation(Vector3(-1.f, 0.f, 0.f), Vector3(0.f, 0.f, 1.f));
+// look rotation then points it along the racer's motion. Worked out once: a boost turns the
+// effect every frame.
+const engine::Quaternion& BoostEffectBase() {
+    static const engine::Quaternion base = glm::rotation(Vector3(-1.f, 0.f, 0.f), Vector3(0.f, 0.f, 1.f));
+    return base;
 }
 
 } // namespace
