@@ -525,10 +525,12 @@ const std::vector<Vector3>& Hair::GetHairPositions(int interpolations) {
     if (interpolations <= 0) {
         return none;
     }
-    size_t written = 0;
+    // clear() keeps the capacity: a strand of a steady length appends without allocating.
+    _hairPositions.clear();
     if (SkullClasp != nullptr && SkullClasp->GetLastPiece() != nullptr) {
         // Each piece's world position is composed once: it ends one span and starts the next.
         Vector3 from = PiecePosition(*SkullClasp);
+        const float steps = static_cast<float>(interpolations);
         for (LinkablePiece* p = SkullClasp; p != nullptr && p != FloorClasp; p = p->Next()) {
             LinkablePiece* next = p->Next();
             if (next == nullptr) {
@@ -536,19 +538,11 @@ const std::vector<Vector3>& Hair::GetHairPositions(int interpolations) {
             }
             const Vector3 to = PiecePosition(*next);
             for (int i = 0; i < interpolations; ++i) {
-                const Vector3 point =
-                    glm::mix(from, to, static_cast<float>(i) / static_cast<float>(interpolations));
-                if (written < _hairPositions.size()) {
-                    _hairPositions[written] = point;
-                } else {
-                    _hairPositions.push_back(point);
-                }
-                ++written;
+                _hairPositions.push_back(glm::mix(from, to, static_cast<float>(i) / steps));
             }
             from = to;
         }
     }
-    _hairPositions.resize(written);
     return _hairPositions;
 }
 
