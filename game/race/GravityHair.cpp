@@ -742,9 +742,16 @@ void HairStrand::LateUpdate() {
     }
     // Exact duplicates go, the first of them kept. Each point is looked for among those of its
     // hash (equal points always share one); past half the table, the list itself is walked.
-    _pointSlots.fill(0);
+    // A slot belongs to this drawing when it carries this drawing's stamp: the table is emptied
+    // only when the stamps wrap, not at every drawing.
+    if (++_pointStamp == 0) {
+        _pointSlots.fill(0);
+        _pointStamp = 1;
+    }
+    const uint32_t stamp = static_cast<uint32_t>(_pointStamp) << 16;
+    constexpr size_t kSlotMask = std::tuple_size_v<decltype(_pointSlots)> - 1;
     if (!_points.empty()) {
-        _pointSlots[PointHash(_points.front()) & (_pointSlots.size() - 1)] = 1;
+        _pointSlots[PointHash(_points.front()) & kSlotMask] = stamp | 1u;
     }
     for (const Vector3& p : HairPhysics->GetHairPositions(kDrawInterpolations)) {
         if (_points.size() >= _pointSlots.size() / 2) {
@@ -753,17 +760,17 @@ void HairStrand::LateUpdate() {
             }
             continue;
         }
-        size_t slot = PointHash(p) & (_pointSlots.size() - 1);
+        size_t slot = PointHash(p) & kSlotMask;
         bool seen = false;
-        for (; _pointSlots[slot] != 0; slot = (slot + 1) & (_pointSlots.size() - 1)) {
-            if (_points[_pointSlots[slot] - 1u] == p) {
+        for (; (_pointSlots[slot] & 0xFFFF0000u) == stamp; slot = (slot + 1) & kSlotMask) {
+            if (_points[(_pointSlots[slot] & 0xFFFFu) - 1u] == p) {
                 seen = true;
                 break;
             }
         }
         if (!seen) {
             _points.push_back(p);
-            _pointSlots[slot] = static_cast<uint16_t>(_points.size());
+            _pointSlots[slot] = stamp | static_cast<uint32_t>(_points.size());
         }
     }
     HairLineRenderer->UpdateLineRenderer(_points);

@@ -223,9 +223,10 @@ private:
     int _length = 0;
     bool _resetting = false;
     std::vector<engine::Vector3> _points; // reused by every drawing
-    // The drawing's points by a hash of their coordinates (slot: index + 1, 0 empty), for the
-    // removal of exact duplicates.
-    std::array<uint16_t, 256> _pointSlots{};
+    // The drawing's points by a hash of their coordinates, for the removal of exact duplicates:
+    // a slot holds the drawing's stamp (high 16 bits) and the point's index + 1 (low 16 bits).
+    std::array<uint32_t, 256> _pointSlots{};
+    uint16_t _pointStamp = 0;
 };
 
 // All strands of a racer.
