@@ -6,6 +6,7 @@
 // backend is measured too (Mesa's software rasteriser under Xvfb, so its times are the CPU's, not
 // a GPU's).
 #include "AllocationCounter.h"
+#include "WindowedRun.h"
 
 #include "engine/object/SceneManager.h"
 #include "engine/render/Camera.h"
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace {
 
@@ -168,9 +168,7 @@ BENCHMARK(BM_RenderFrameGatherNull)->Unit(benchmark::kMicrosecond);
 
 // The same frame in a real window, including the buffer swap.
 void BM_RenderFrameWindow(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        state.SkipWithError("no DISPLAY (run under xvfb-run)");
+    if (!bench::DisplayOrSkip(state)) {
         return;
     }
     WindowDriver window;

@@ -29,12 +29,12 @@
 #include "engine/store/KeyValueStore.h"
 
 #include "support/ProcessClock.h"
+#include "support/WindowedRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -43,17 +43,10 @@ namespace {
 using bench::SecondsSinceProcessStart;
 
 void BM_ScreensThroughTheFirstRace(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        state.SkipWithError("no display: run under xvfb-run");
-        for (auto _ : state) {
-        }
+    if (!bench::DisplayOrSkip(state)) {
         return;
     }
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("screens_bench_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = bench::FreshRunDirectory("screens_bench");
     engine::Application::SetHeadless(false);
     engine::Application::Init("racegame-screensbench", dir.string());
 

@@ -27,11 +27,11 @@
 
 #include "support/AllocationCounter.h"
 #include "support/ProcessClock.h"
+#include "support/WindowedRun.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,17 +79,10 @@ template <class T> T At(std::vector<T> values, double fraction) {
 }
 
 void BM_WindowedRacesLevels1To3(benchmark::State& state) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
-        state.SkipWithError("no display: run under xvfb-run");
-        for (auto _ : state) {
-        }
+    if (!bench::DisplayOrSkip(state)) {
         return;
     }
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("window_bench_" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = bench::FreshRunDirectory("window_bench");
     engine::Application::SetHeadless(false);
     engine::Application::Init("racegame-windowbench", dir.string());
 

@@ -1,5 +1,6 @@
 // A small screen drawn by OpenGL and read back: a sliced panel, a quarter radial fill, a text with
 // an outline on a white panel, a pressed and a disabled button, and the icon row.
+#include "Display.h"
 #include "EngineFixture.h"
 
 #include "engine/input/Input.h"
@@ -11,16 +12,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace engine;
 
 namespace {
 
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d != nullptr && *d != '\0';
-}
+using test::HasDisplay;
 
 class UiWindow : public test::EngineFixture {
 protected:

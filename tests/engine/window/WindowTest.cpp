@@ -1,6 +1,7 @@
 // The real window under a display (the test command provides one with Xvfb; without DISPLAY these
 // tests are skipped): a scene of coloured primitives and a UI, drawn with OpenGL, read back from a
 // screenshot.
+#include "Display.h"
 #include "EngineFixture.h"
 
 #include "engine/base/Log.h"
@@ -27,10 +28,7 @@ using namespace engine;
 
 namespace {
 
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d != nullptr && *d != '\0';
-}
+using test::HasDisplay;
 
 class WindowTest : public test::EngineFixture {
 protected:

@@ -4,6 +4,7 @@
 // level, the first level's tutorial screen, the settings screen that pauses the game and whose
 // sound toggle changes the stored effects volume, and the safe area of a phone with a notch. Each
 // screen is photographed and the picture checked where the buttons and panels must be.
+#include "Display.h"
 #include "game/manager/RaceFixture.h"
 
 #include "game/manager/HudBindings.h"
@@ -31,10 +32,7 @@ namespace {
 using engine::Color;
 using engine::Vector2;
 
-bool HasDisplay() {
-    const char* d = std::getenv("DISPLAY");
-    return d != nullptr && *d != '\0';
-}
+using test::HasDisplay;
 
 class ScreensTest : public RaceFixture {
 protected:

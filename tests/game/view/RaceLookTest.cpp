@@ -1,5 +1,6 @@
 // The race's look: which piece gets which colour and shape (headless), and what racegame shows in a
 // window (under Xvfb: a screenshot read back and searched for the terrain and racer colours).
+#include "Display.h"
 #include "EngineFixture.h"
 
 #include "game/levels/LevelDefinition.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -178,8 +178,7 @@ struct Pixels {
 };
 
 TEST(RaceLookWindowTest, TheWindowShowsSkyTerrainAndBothRacersAtTheStart) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    if (!test::HasDisplay()) {
         GTEST_SKIP() << "no display (run under xvfb-run)";
     }
     ASSERT_TRUE(fs::exists(Racegame())) << Racegame() << " is missing: build the racegame target";
@@ -222,8 +221,7 @@ TEST(RaceLookWindowTest, TheWindowShowsSkyTerrainAndBothRacersAtTheStart) {
 }
 
 TEST(RaceLookWindowTest, TheRunnerLeavesItsSpeedTrailsBehindIt) {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') {
+    if (!test::HasDisplay()) {
         GTEST_SKIP() << "no display (run under xvfb-run)";
     }
     ASSERT_TRUE(fs::exists(Racegame())) << Racegame() << " is missing: build the racegame target";
