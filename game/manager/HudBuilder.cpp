@@ -22,7 +22,6 @@
 #include "engine/object/GameObject.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/render/Camera.h"
-#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiElements.h"
 
 #include <string>
@@ -32,11 +31,6 @@ using engine::GameObject;
 using engine::Scene;
 using engine::Transform;
 using engine::Vector2;
-
-const char* HudIcon(const char* wanted, const char* fallback) {
-    Vector2 uvMin, uvMax;
-    return engine::RenderSystem::Instance().SpriteUV(wanted, uvMin, uvMax) ? wanted : fallback;
-}
 
 namespace {
 
@@ -136,6 +130,17 @@ GameObject& Screen(Scene& scene, const std::string& name, GameObject& parent) {
     return o;
 }
 
+// A screen over the game: a dimmer across the whole screen that takes the presses meant for the
+// game behind it.
+GameObject& DimmedScreen(Scene& scene, RaceScene& out, const std::string& name, const std::string& dimmerName,
+                         GameObject& parent) {
+    GameObject& screen = Screen(scene, name, parent);
+    GameObject& dimmer = Stretched(scene, dimmerName, screen);
+    Picture(dimmer, "Square", HudColors::kDimmer, true);
+    NotPlayable(out, dimmer);
+    return screen;
+}
+
 // [SECTION] Header and progress bar ----------------------------------------------------------------
 
 struct HeaderParts {
@@ -182,7 +187,7 @@ HeaderParts BuildHeader(Scene& scene, RaceScene& out, GameObject& panel) {
     h.coins = &coins;
 
     h.gear = &TileButton(scene, out, "SettingsButton", header, {455.f, -52.f}, {92.f, 92.f},
-                         Color{0.30f, 0.36f, 0.70f, 1.f}, HudIcon("Gear", "Pause"), "", 0.f);
+                         Color{0.30f, 0.36f, 0.70f, 1.f}, "Gear", "", 0.f);
     return h;
 }
 
@@ -207,8 +212,7 @@ BarParts BuildProgressBar(Scene& scene, GameObject& header) {
     b.fill->fillAmount = 0.f;
     b.start = &Placed(scene, "Start", bar, {-kHalf, 0.f}, {1.f, 1.f}).GetTransform();
     b.end = &Placed(scene, "End", bar, {kHalf, 0.f}, {1.f, 1.f}).GetTransform();
-    Picture(Placed(scene, "FinishFlag", bar, {kHalf + 50.f, 0.f}, {64.f, 64.f}), HudIcon("Flag", "Check"),
-            HudColors::kText);
+    Picture(Placed(scene, "FinishFlag", bar, {kHalf + 50.f, 0.f}, {64.f, 64.f}), "Flag", HudColors::kText);
     // The rival above the bar, the player below it, pointing at it.
     GameObject& rival = Placed(scene, "AiCursor", bar, {-kHalf, 46.f}, {52.f, 52.f});
     Picture(rival, "Diamond", HudColors::kRivalCursor);
@@ -280,12 +284,8 @@ GameObject& BuildSwitchButtons(Scene& scene, RaceScene& out, GameObject& panel, 
     // The picture hangs below the bobbing point, so that the fingertip reaches into the button
     // at the bottom of the bob.
     GameObject& handPicture = Ui(scene, "Picture", handObject, {0.f, -120.f}, {130.f, 130.f});
-    const char* handIcon = HudIcon("Hand", "Arrow");
     // Skin-coloured, so that it reads over the white icons of the buttons.
-    Picture(handPicture, handIcon, RaceLookColors::kSkin);
-    if (std::string(handIcon) == "Arrow") {
-        handPicture.GetTransform().SetLocalEulerAngles({0.f, 0.f, 90.f});
-    }
+    Picture(handPicture, "Hand", RaceLookColors::kSkin);
     handObject.SetActive(false);
     hand = &handObject.GetTransform();
     return switches;
@@ -325,10 +325,7 @@ GameObject& BuildStartScreen(Scene& scene, RaceScene& out, GameObject& panel, Ca
 }
 
 GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, CanvasManager& hud) {
-    GameObject& tuto = Screen(scene, "TutoScreen", panel);
-    GameObject& dimmer = Stretched(scene, "Dimmer", tuto);
-    Picture(dimmer, "Square", HudColors::kDimmer, true);
-    NotPlayable(out, dimmer);
+    GameObject& tuto = DimmedScreen(scene, out, "TutoScreen", "Dimmer", panel);
     GameObject& card = Card(scene, "Popup", tuto, {0.f, 60.f}, {880.f, 1040.f});
     Label(scene, "Title", card, {0.f, 420.f}, "HOW TO PLAY", 80.f, HudColors::kTitle);
     // The popup's picture is loaded when the popup shows; until then (or without one) a drawing
@@ -341,11 +338,7 @@ GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, Can
     Picture(Ui(scene, "Icon", drawing, {0.f, 40.f}, {150.f, 150.f}), "Arrow", HudColors::kText);
     Label(scene, "Caption", drawing, {0.f, -95.f}, "RUN", 56.f);
     GameObject& pointer = Ui(scene, "Hand", drawing, {60.f, 230.f}, {170.f, 170.f});
-    const char* handIcon = HudIcon("Hand", "Arrow");
-    Picture(pointer, handIcon, HudColors::kTitle);
-    if (std::string(handIcon) == "Arrow") {
-        pointer.GetTransform().SetLocalEulerAngles({0.f, 0.f, -90.f});
-    }
+    Picture(pointer, "Hand", HudColors::kTitle);
     auto& loader = tuto.AddComponent<HudTutoPicture>();
     loader.picture = out.tutoPicture;
     loader.drawing = &drawing;
@@ -361,21 +354,16 @@ GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, Can
 
 // Child 1 the failure panel, child 2 the success panel (read by the HUD shell).
 GameObject& BuildEndScreen(Scene& scene, RaceScene& out, GameObject& panel) {
-    GameObject& end = Screen(scene, "EndScreen", panel);
-    GameObject& dimmer = Stretched(scene, "EndBG", end);
-    Picture(dimmer, "Square", HudColors::kDimmer, true);
-    NotPlayable(out, dimmer);
+    GameObject& end = DimmedScreen(scene, out, "EndScreen", "EndBG", panel);
 
     GameObject& fail = Card(scene, "FailPanel", end, {0.f, 160.f}, {880.f, 720.f});
     Label(scene, "Title", fail, {0.f, 230.f}, "TRY AGAIN", 100.f, HudColors::kFailure);
-    Picture(Ui(scene, "Icon", fail, {0.f, -20.f}, {260.f, 260.f}), HudIcon("Retry", "Cross"),
-            HudColors::kFailure);
+    Picture(Ui(scene, "Icon", fail, {0.f, -20.f}, {260.f, 260.f}), "Retry", HudColors::kFailure);
     Label(scene, "Hint", fail, {0.f, -250.f}, "The rival was faster.", 48.f);
 
     GameObject& success = Card(scene, "SuccessPanel", end, {0.f, 160.f}, {880.f, 720.f});
     Label(scene, "Title", success, {0.f, 230.f}, "LEVEL COMPLETE!", 76.f, HudColors::kSuccess);
-    Picture(Ui(scene, "Icon", success, {0.f, -20.f}, {300.f, 300.f}), HudIcon("Trophy", "Star"),
-            HudColors::kTitle);
+    Picture(Ui(scene, "Icon", success, {0.f, -20.f}, {300.f, 300.f}), "Trophy", HudColors::kTitle);
     Label(scene, "Hint", success, {0.f, -250.f}, "You beat the rival!", 48.f);
 
     engine::Button& next = TileButton(scene, out, "ContinueButton", end, {0.f, -430.f}, {520.f, 180.f},
@@ -391,18 +379,15 @@ GameObject& BuildEndScreen(Scene& scene, RaceScene& out, GameObject& panel) {
 }
 
 GameObject& BuildSettingsScreen(Scene& scene, RaceScene& out, GameObject& panel, CanvasManager& hud) {
-    GameObject& settings = Screen(scene, "SettingsScreen", panel);
-    GameObject& dimmer = Stretched(scene, "Dimmer", settings);
-    Picture(dimmer, "Square", HudColors::kDimmer, true);
-    NotPlayable(out, dimmer);
+    GameObject& settings = DimmedScreen(scene, out, "SettingsScreen", "Dimmer", panel);
     GameObject& window = Card(scene, "SettingsWindow", settings, {0.f, 40.f}, {820.f, 820.f});
     Label(scene, "Title", window, {0.f, 300.f}, "SETTINGS", 84.f, HudColors::kTitle);
     Label(scene, "PausedNote", window, {0.f, 215.f}, "Game paused", 40.f);
 
     GameObject& soundObject = Ui(scene, "SoundButton", window, {0.f, 20.f}, {220.f, 220.f});
     Picture(soundObject, "Circle", HudColors::kContinue, true);
-    auto& icon = Picture(Ui(scene, "Icon", soundObject, {0.f, 0.f}, {130.f, 130.f}),
-                         HudIcon("SoundOn", "Check"), HudColors::kText);
+    auto& icon =
+        Picture(Ui(scene, "Icon", soundObject, {0.f, 0.f}, {130.f, 130.f}), "SoundOn", HudColors::kText);
     NotPlayable(out, soundObject);
     auto& sound = soundObject.AddComponent<engine::Button>();
     Label(scene, "SoundLabel", window, {0.f, -140.f}, "Sound effects", 48.f);
@@ -414,8 +399,8 @@ GameObject& BuildSettingsScreen(Scene& scene, RaceScene& out, GameObject& panel,
     close.onClick.Subscribe([hudPtr] { hudPtr->HideSettings(); });
 
     hud.SoundIcon = &icon;
-    hud.SoundOn = {HudIcon("SoundOn", "Check")};
-    hud.SoundOff = {HudIcon("SoundOff", "Cross")};
+    hud.SoundOn = {"SoundOn"};
+    hud.SoundOff = {"SoundOff"};
     hud.SettingsWindow = window.GetComponent<engine::Image>();
     hud.ExitSettingsButton = close.GetGameObject().GetComponent<engine::Image>();
     hud.SoundBG = soundObject.GetComponent<engine::Image>();

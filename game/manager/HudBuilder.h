@@ -49,10 +49,6 @@ struct HudColors {
     static constexpr engine::Color kDisabledIcon{0.72f, 0.72f, 0.76f, 0.9f};
 };
 
-// The picture of a name when the renderer knows it, otherwise the fallback (icons that the UI
-// atlas may not have yet).
-const char* HudIcon(const char* wanted, const char* fallback);
-
 // Builds the HUD (see above) and wires the race HUD shell, the race widgets and the buttons into
 // `out` (hud, playButton, continueButton, soundButton, settingsButton, closeSettingsButton,
 // tutoButton, switchButtons) and into the level manager's switch buttons. `out.player` and the
