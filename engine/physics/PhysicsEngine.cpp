@@ -401,6 +401,9 @@ void PhysicsEngine::Place(ColliderProxy& p) {
         b->compound->addChildShape(p.localToBody, p.shape.get());
         b->solids.push_back(&p);
         p.pose = b->body->getWorldTransform() * p.localToBody;
+        if (b->chained) {
+            AddBodyToWorld(*b); // it can meet things now: Bullet's world moves it from here on
+        }
         UpdateBodyShape(*b);
         UpdateMassProperties(*b);
         UpdateBodyBounds(*b);
@@ -785,6 +788,9 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
                             : TransformPose(*b->transform).inverse() * ColliderWorldFrame(p);
         b->compound->updateChildTransform(p.childIndex, p.localToBody, true);
         p.pose = b->body->getWorldTransform() * p.localToBody;
+        if (b->chained) {
+            AddBodyToWorld(*b); // it can meet things now: Bullet's world moves it from here on
+        }
         UpdateBodyShape(*b);
         if (rebuilt) {
             UpdateMassProperties(*b);
@@ -940,6 +946,7 @@ void PhysicsEngine::AddBodyToWorld(BodyProxy& b) {
     body.setFlags(rb._useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
     const int group = b.kinematic ? kKinematic : kDynamic;
     _bt->world.addRigidBody(&body, group, BodyMask(b));
+    b.chained = false;
     b.parked = false; // a new broadphase proxy
     UpdateBodyBounds(b);
     body.setGravity(rb._useGravity && !b.kinematic ? ToBt(gravity) : btVector3(0, 0, 0));
@@ -1137,6 +1144,7 @@ void PhysicsEngine::RemoveConstraint(JointState& s) {
             s.b->body->activate(true);
         }
         s.constraint.reset();
+        s.inBullet = false;
         s.sixAxis = nullptr;
         s.ball = nullptr;
     }
@@ -1222,6 +1230,7 @@ void PhysicsEngine::BuildConstraint(JointState& s) {
     s.appliedAnchor = j._anchor;
     s.appliedConnectedAnchor = j._connectedAnchor;
     _bt->world.addConstraint(s.constraint.get(), s.collisionDisabled);
+    s.inBullet = true;
 }
 
 void PhysicsEngine::ApplyJointLimits(JointState& s) {
@@ -1338,12 +1347,14 @@ void PhysicsEngine::Step(float dt) {
     if (_bt) {
         SyncAll();
         SyncJoints();
+        UpdateChains(_bt->world);
         UpdateDamping(dt);
         for (auto& b : _bodies) {
             b->velocityBeforeStep = b->kinematic ? btVector3(0, 0, 0) : b->body->getLinearVelocity();
         }
         // One Bullet step of exactly dt (no sub-stepping, no interpolation).
         _bt->world.stepSimulation(dt, 0, dt);
+        StepChains(_bt->world, dt);
         if (_stepCount == _rebuildTreeAtStep) {
             _bt->broadphase.optimize();
         }

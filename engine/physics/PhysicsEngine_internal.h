@@ -90,6 +90,8 @@ struct BodyProxy {
     bool kinematic = false; // as placed in the world
     bool leaving = false;   // being removed: colliders must not attach to it
     bool parked = false;    // without a solid: its bounds set once, far from everything
+    bool chainable = false; // scratch of UpdateChains
+    bool chained = false;   // out of Bullet's world, stepped with the joint chains (JointChains.cpp)
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderProxy*> solids;   // index = child index in the compound
@@ -117,6 +119,7 @@ struct JointState {
     BodyProxy* a = nullptr;                            // the joint's own body, while connected
     BodyProxy* b = nullptr;                            // the connected body, while connected
     bool collisionDisabled = false;
+    bool inBullet = false; // the constraint is in Bullet's world (not solved with the joint chains)
     btMatrix3x3 frameBasisA = btMatrix3x3::getIdentity();
     btMatrix3x3 frameBasisB = btMatrix3x3::getIdentity();
     Vector3 appliedAnchor{0.f};
@@ -197,6 +200,15 @@ private:
         GameObject* bodyObjectB;
         int collision = -1; // CollisionEnter: index of a's view in _collisions (b's view follows)
     };
+    struct ChainRow {
+        JointState* joint;
+        btVector3 armA; // from each body's centre to the joint's point, in world axes
+        btVector3 armB;
+        btMatrix3x3 inverseMass;
+        btVector3 bias; // velocity that closes the error reduction's share of the gap
+        bool movesA;
+        bool movesB;
+    };
     struct RecordedRay {
         Vector3 from;
         Vector3 to;
@@ -233,6 +245,10 @@ private:
     void ApplyJointLimits(JointState& s);
     void ApplyJointFrames(JointState& s);
     void UpdateDamping(float dt);
+    // Takes the bodies that only ball joints move out of Bullet's world, and puts back those that
+    // no longer qualify (see JointChains.cpp).
+    void UpdateChains(btDiscreteDynamicsWorld& world);
+    void StepChains(btDiscreteDynamicsWorld& world, float dt);
     void WriteBack();
     void CollectPairs();
     void Dispatch();
@@ -259,6 +275,9 @@ private:
     std::vector<Pair> _pendingExits; // trigger pairs broken by a disabled collider
     std::vector<Event> _events;
     std::vector<Collision> _collisions;
+    std::vector<BodyProxy*> _chainBodies;
+    std::vector<JointState*> _chainJoints;
+    std::vector<ChainRow> _chainRows;
     std::vector<RecordedRay> _rays;
     std::vector<RaycastHit> _scratchHits;
     uint32_t _nextSerial = 1;

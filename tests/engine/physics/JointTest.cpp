@@ -1,6 +1,8 @@
 // Configurable joints: a chain of three links hanging from a kinematic clasp, laid out as the hair
 // does (each piece's joint holds its right end to the next piece's left end), following a moved
-// clasp, shortened by anchors changed every step, and let go.
+// clasp, shortened by anchors changed every step, and let go. Every case runs twice: with capsule
+// links, which Bullet's world moves, and with bare links (no collider, as hair pieces are), which
+// the engine's own joint chains move; both must behave alike.
 #include "PhysicsTestSupport.h"
 
 using namespace engine;
@@ -9,7 +11,9 @@ namespace {
 
 constexpr float kLength = 0.5f;
 
-class JointChain : public test::PhysicsFixture {
+enum class Links { Solid, Bare };
+
+class JointChain : public test::PhysicsFixture, public ::testing::WithParamInterface<Links> {
 protected:
     void SetUp() override {
         PhysicsFixture::SetUp();
@@ -21,10 +25,12 @@ protected:
             GameObject& link = scene->CreateGameObject("Link" + std::to_string(i));
             // Laid out horizontally to the right; gravity swings the chain down.
             link.GetTransform().SetPosition({kLength * (0.5f + static_cast<float>(i)), 5.f, 0.f});
-            auto& capsule = link.AddComponent<CapsuleCollider>();
-            capsule.SetDirection(0);
-            capsule.SetHeight(kLength);
-            capsule.SetRadius(0.05f);
+            if (GetParam() == Links::Solid) {
+                auto& capsule = link.AddComponent<CapsuleCollider>();
+                capsule.SetDirection(0);
+                capsule.SetHeight(kLength);
+                capsule.SetRadius(0.05f);
+            }
             Rigidbody& rb = Body(link, false, true, 0.1f);
             rb.SetDrag(2.f); // settles a swing within a few seconds
             rb.SetAngularDrag(2.f);
@@ -69,7 +75,7 @@ protected:
     std::vector<ConfigurableJoint*> joints;
 };
 
-TEST_F(JointChain, HangsUnderGravity) {
+TEST_P(JointChain, HangsUnderGravity) {
     StepFrames(2); // the first physics step comes in the second frame
     EXPECT_EQ(PhysicsWorld::Instance().ConnectedJointCount(), 3);
     EXPECT_TRUE(joints[0]->IsConnected());
@@ -86,7 +92,7 @@ TEST_F(JointChain, HangsUnderGravity) {
     EXPECT_EQ(clasp->GetTransform().Position(), Vector3(0.f, 5.f, 0.f)); // the kinematic clasp stays
 }
 
-TEST_F(JointChain, FollowsAMovedClasp) {
+TEST_P(JointChain, FollowsAMovedClasp) {
     StepFrames(300);
     // The racer carries the clasp 2 m to the right over a second.
     for (int frame = 0; frame < 60; ++frame) {
@@ -100,7 +106,7 @@ TEST_F(JointChain, FollowsAMovedClasp) {
     EXPECT_NEAR(Tip().y, 5.f - 3.f * kLength, 0.05f);
 }
 
-TEST_F(JointChain, AnchorsChangedEveryStepShortenTheChain) {
+TEST_P(JointChain, AnchorsChangedEveryStepShortenTheChain) {
     StepFrames(300);
     // Collapse the first link onto the clasp over half a second, as a shrinking hair does: its
     // joint's connected anchor goes to zero.
@@ -117,7 +123,7 @@ TEST_F(JointChain, AnchorsChangedEveryStepShortenTheChain) {
 
 // Angular motions may change while connected (a free joint is solved as a ball joint, a locked or
 // limited one as a six-axis one): the rest rotation stays the one taken when the joint connected.
-TEST_F(JointChain, AngularMotionsChangedWhileConnectedKeepTheRest) {
+TEST_P(JointChain, AngularMotionsChangedWhileConnectedKeepTheRest) {
     struct Case {
         const char* name;
         ConfigurableJointMotion first;  // from the start, 2 s
@@ -163,7 +169,7 @@ TEST_F(JointChain, AngularMotionsChangedWhileConnectedKeepTheRest) {
     }
 }
 
-TEST_F(JointChain, DisconnectedChainFalls) {
+TEST_P(JointChain, DisconnectedChainFalls) {
     StepFrames(120);
     joints[0]->SetConnectedBody(nullptr);
     StepFrames(60);
@@ -173,7 +179,7 @@ TEST_F(JointChain, DisconnectedChainFalls) {
     EXPECT_LT(WorstGap(), 0.05f); // the rest still hangs together
 }
 
-TEST_F(JointChain, DestroyingALinkLetsGoOfIt) {
+TEST_P(JointChain, DestroyingALinkLetsGoOfIt) {
     StepFrames(60);
     Destroy(*links[1]);
     StepFrames(1);
@@ -184,14 +190,14 @@ TEST_F(JointChain, DestroyingALinkLetsGoOfIt) {
     EXPECT_LT(links[2]->GetTransform().Position().y, 5.f - 2.f); // fell away
 }
 
-TEST_F(JointChain, JoiningAPieceToItselfIsRefused) {
+TEST_P(JointChain, JoiningAPieceToItselfIsRefused) {
     ScopedLogCapture log;
     joints[1]->SetConnectedBody(links[0]->GetComponent<Rigidbody>());
     EXPECT_EQ(joints[1]->ConnectedBody(), links[1]->GetComponent<Rigidbody>());
     EXPECT_EQ(log->Count(LogLevel::Error, "cannot connect to its own body"), 1);
 }
 
-TEST_F(JointChain, JointWithoutABodyIsReported) {
+TEST_P(JointChain, JointWithoutABodyIsReported) {
     GameObject& loose = scene->CreateGameObject("Loose");
     auto& joint = loose.AddComponent<ConfigurableJoint>();
     joint.SetConnectedBody(links[0]->GetComponent<Rigidbody>());
@@ -200,5 +206,10 @@ TEST_F(JointChain, JointWithoutABodyIsReported) {
     EXPECT_FALSE(joint.IsConnected());
     EXPECT_EQ(log->Count(LogLevel::Error, "joint on /Loose has no Rigidbody"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Links, JointChain, ::testing::Values(Links::Solid, Links::Bare),
+                         [](const ::testing::TestParamInfo<Links>& param) {
+                             return param.param == Links::Solid ? "Solid" : "Bare";
+                         });
 
 } // namespace

@@ -71,6 +71,63 @@ TEST_F(Bodies, DragScalesVelocityEachStep) {
     EXPECT_NEAR(rb.Velocity().x, 10.f * std::pow(1.f - 2.f * 0.02f, 25.f), 0.01f);
 }
 
+// A body without a collider is moved by the engine's joint chains instead of Bullet's world: in
+// the open air it must follow exactly the path a ball in Bullet's world follows.
+TEST_F(Bodies, BodyWithoutAColliderMovesAsABallInTheAirDoes) {
+    struct Case {
+        const char* name;
+        bool gravity;
+        float drag;
+        Vector3 velocity;
+        Vector3 force;  // added before every step while `forceSteps` last
+        int forceSteps;
+        bool sleepAtStart; // put to sleep, then woken after 10 steps
+    };
+    const Case cases[] = {
+        {"falls", true, 0.f, {0.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0, false},
+        {"thrown, with drag", true, 1.5f, {4.f, 6.f, -2.f}, {0.f, 0.f, 0.f}, 0, false},
+        {"pushed for ten steps, then coasting", false, 0.f, {0.f, 0.f, 0.f}, {30.f, 0.f, 5.f}, 10, false},
+        {"asleep, then woken", true, 0.f, {1.f, 0.f, 0.f}, {0.f, 0.f, 0.f}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rigidbody& ball = Ball({0.f, 50.f, 0.f}, false, c.gravity, 2.f);
+        GameObject& bareObject = scene->CreateGameObject("Bare");
+        bareObject.GetTransform().SetPosition({10.f, 50.f, 0.f});
+        Rigidbody& bare = Body(bareObject, false, c.gravity, 2.f);
+        StepFrames(1); // both enter the world
+        for (Rigidbody* rb : {&ball, &bare}) {
+            rb->SetDrag(c.drag);
+            rb->SetVelocity(c.velocity);
+            if (c.sleepAtStart) {
+                rb->Sleep();
+            }
+        }
+        for (int step = 0; step < 60; ++step) {
+            if (c.sleepAtStart && step == 10) {
+                EXPECT_TRUE(bare.IsSleeping());
+                EXPECT_EQ(bareObject.GetTransform().Position(), Vector3(10.f, 50.f, 0.f));
+                ball.WakeUp();
+                bare.WakeUp();
+            }
+            if (step < c.forceSteps) {
+                ball.AddForce(c.force);
+                bare.AddForce(c.force);
+            }
+            PhysicsSteps(1);
+            const Vector3 offset = bareObject.GetTransform().Position() - ball.GetTransform().Position();
+            ASSERT_NEAR(offset.x, 10.f, 1e-3f) << "step " << step;
+            ASSERT_NEAR(offset.y, 0.f, 1e-3f) << "step " << step;
+            ASSERT_NEAR(offset.z, 0.f, 1e-3f) << "step " << step;
+            ASSERT_NEAR(glm::length(bare.Velocity() - ball.Velocity()), 0.f, 1e-3f) << "step " << step;
+        }
+        EXPECT_GT(glm::length(ball.GetTransform().Position() - Vector3(0.f, 50.f, 0.f)), 1.f); // it moved
+        Destroy(ball.GetGameObject());
+        Destroy(bareObject);
+        StepFrames(1);
+    }
+}
+
 TEST_F(Bodies, KinematicBodyFollowsItsTransformAndIgnoresForces) {
     Rigidbody& rb = Ball({0.f, 0.f, 0.f}, true, true);
     rb.AddForce({100.f, 0.f, 0.f}, ForceMode::Impulse);
