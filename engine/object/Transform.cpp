@@ -40,8 +40,13 @@ const Transform::WorldPose& Transform::World() const {
     if (_world.at == version && version != 0) {
         return _world;
     }
-    const Matrix4 local = glm::translate(Matrix4(1.f), _localPosition) * glm::mat4_cast(_localRotation) *
-                          glm::scale(Matrix4(1.f), _localScale);
+    // Translation * rotation * scale, built directly: the rotation's columns scaled, the
+    // translation as the last column (the same numbers as the three products give).
+    Matrix4 local = glm::mat4_cast(_localRotation);
+    local[0] *= _localScale.x;
+    local[1] *= _localScale.y;
+    local[2] *= _localScale.z;
+    local[3] = Vector4(_localPosition, 1.f);
     if (_parent != nullptr) {
         const WorldPose& parent = _parent->World();
         _world.matrix = parent.matrix * local;

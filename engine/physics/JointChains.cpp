@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsEngine_internal.h"
 
 #include <cmath>
+#include <utility>
 
 namespace engine::detail {
 
@@ -23,7 +24,7 @@ bool Dynamic(const BodyProxy& b) {
     return !b.kinematic;
 }
 
-// Moved by impulses this step: dynamic and awake (a sleeping body holds its place until woken).
+// Moved by this step: dynamic and awake (a sleeping body holds its place until woken).
 bool Moves(const btRigidBody& body) {
     return !body.isStaticOrKinematicObject() && body.isActive();
 }
@@ -94,47 +95,60 @@ void PhysicsEngine::UpdateChains(btDiscreteDynamicsWorld& world) {
 
 // One step as Bullet's world takes it: drag, gravity and forces into the velocities; the joints
 // solved on velocities, the points' gap closed by the error reduction share of it per step; the
-// poses moved by the velocities.
+// poses moved by the velocities. The bodies' state is worked on in a compact copy and written back
+// once.
 void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
     if (_chainBodies.empty()) {
         return;
     }
     const btContactSolverInfo& info = world.getSolverInfo();
+    _chainStates.clear();
     for (BodyProxy* b : _chainBodies) {
         btRigidBody& body = *b->body;
-        if (Moves(body)) {
-            // Bullet damps the velocity the step starts with, then adds what forces give.
-            body.applyDamping(dt);
-            body.applyGravity();
-            body.integrateVelocities(dt);
-        }
-    }
-    // Each joint's set-up holds for the whole step: arms, the inverse of the 3x3 mass the two
-    // points show to an impulse between them, and the gap to close.
-    _chainRows.clear();
-    for (JointState* s : _chainJoints) {
-        btRigidBody& a = s->ball->getRigidBodyA();
-        btRigidBody& b = s->ball->getRigidBodyB();
-        ChainRow row;
-        row.joint = s;
-        row.armA = a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA();
-        row.armB = b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB();
-        row.movesA = Moves(a);
-        row.movesB = Moves(b);
-        if (!row.movesA && !row.movesB) {
+        b->chainSlot = -1;
+        if (!Moves(body)) {
             continue;
         }
+        b->chainSlot = static_cast<int>(_chainStates.size());
+        ChainState state;
+        state.proxy = b;
+        state.inverseMass = body.getInvMass();
+        state.inverseInertia = body.getInvInertiaTensorWorld();
+        // Bullet damps the velocity the step starts with, then adds what forces give.
+        state.linear = body.getLinearVelocity() * b->linearDampingFactor +
+                       (body.getGravity() + body.getTotalForce() * state.inverseMass) * dt;
+        state.angular = body.getAngularVelocity() * b->angularDampingFactor +
+                        state.inverseInertia * body.getTotalTorque() * dt;
+        _chainStates.push_back(state);
+    }
+    // Each joint's set-up holds for the whole step: arms, the inverse of the 3x3 mass the two
+    // points show to an impulse between them, and the gap to close. A side that does not move
+    // (kinematic or asleep) keeps its velocity.
+    _chainRows.clear();
+    for (JointState* s : _chainJoints) {
+        ChainRow row;
+        row.slotA = s->a->chained ? s->a->chainSlot : -1;
+        row.slotB = s->b->chained ? s->b->chainSlot : -1;
+        if (row.slotA < 0 && row.slotB < 0) {
+            continue;
+        }
+        const btRigidBody& a = *s->a->body;
+        const btRigidBody& b = *s->b->body;
+        row.armA = a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA();
+        row.armB = b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB();
+        row.fixedVelocityA = row.slotA < 0 ? a.getLinearVelocity() + a.getAngularVelocity().cross(row.armA)
+                                           : btVector3(0, 0, 0);
+        row.fixedVelocityB = row.slotB < 0 ? b.getLinearVelocity() + b.getAngularVelocity().cross(row.armB)
+                                           : btVector3(0, 0, 0);
         btMatrix3x3 k(0, 0, 0, 0, 0, 0, 0, 0, 0);
         btScalar inverseMass = 0;
-        if (row.movesA) {
-            const btMatrix3x3 arm = Skew(row.armA);
-            k -= arm * a.getInvInertiaTensorWorld() * arm;
-            inverseMass += a.getInvMass();
-        }
-        if (row.movesB) {
-            const btMatrix3x3 arm = Skew(row.armB);
-            k -= arm * b.getInvInertiaTensorWorld() * arm;
-            inverseMass += b.getInvMass();
+        for (const auto& [slot, arm] : {std::pair{row.slotA, row.armA}, std::pair{row.slotB, row.armB}}) {
+            if (slot >= 0) {
+                const ChainState& state = _chainStates[static_cast<size_t>(slot)];
+                const btMatrix3x3 cross = Skew(arm);
+                k -= cross * state.inverseInertia * cross;
+                inverseMass += state.inverseMass;
+            }
         }
         k[0][0] += inverseMass;
         k[1][1] += inverseMass;
@@ -142,7 +156,7 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         if (!(std::fabs(k.determinant()) > btScalar(1e-12))) {
             continue;
         }
-        row.inverseMass = k.inverse();
+        row.inverseK = k.inverse();
         const btVector3 pointA = a.getCenterOfMassPosition() + row.armA;
         const btVector3 pointB = b.getCenterOfMassPosition() + row.armB;
         row.bias = (pointB - pointA) * (info.m_erp / dt);
@@ -150,29 +164,51 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
     }
     for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
         for (const ChainRow& row : _chainRows) {
-            btRigidBody& a = row.joint->ball->getRigidBodyA();
-            btRigidBody& b = row.joint->ball->getRigidBodyB();
-            const btVector3 velocityA = a.getLinearVelocity() + a.getAngularVelocity().cross(row.armA);
-            const btVector3 velocityB = b.getLinearVelocity() + b.getAngularVelocity().cross(row.armB);
-            const btVector3 impulse = row.inverseMass * (row.bias - (velocityA - velocityB));
-            if (row.movesA) {
-                a.setLinearVelocity(a.getLinearVelocity() + impulse * a.getInvMass());
-                a.setAngularVelocity(a.getAngularVelocity() + a.getInvInertiaTensorWorld() * row.armA.cross(impulse));
+            ChainState* a = row.slotA >= 0 ? &_chainStates[static_cast<size_t>(row.slotA)] : nullptr;
+            ChainState* b = row.slotB >= 0 ? &_chainStates[static_cast<size_t>(row.slotB)] : nullptr;
+            const btVector3 velocityA = a != nullptr ? a->linear + a->angular.cross(row.armA) : row.fixedVelocityA;
+            const btVector3 velocityB = b != nullptr ? b->linear + b->angular.cross(row.armB) : row.fixedVelocityB;
+            const btVector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
+            if (a != nullptr) {
+                a->linear += impulse * a->inverseMass;
+                a->angular += a->inverseInertia * row.armA.cross(impulse);
             }
-            if (row.movesB) {
-                b.setLinearVelocity(b.getLinearVelocity() - impulse * b.getInvMass());
-                b.setAngularVelocity(b.getAngularVelocity() - b.getInvInertiaTensorWorld() * row.armB.cross(impulse));
+            if (b != nullptr) {
+                b->linear -= impulse * b->inverseMass;
+                b->angular -= b->inverseInertia * row.armB.cross(impulse);
             }
         }
     }
-    for (BodyProxy* b : _chainBodies) {
-        btRigidBody& body = *b->body;
-        if (Moves(body)) {
-            btTransform pose;
-            body.predictIntegratedTransform(dt, pose);
-            body.proceedToTransform(pose);
+    for (const ChainState& state : _chainStates) {
+        btRigidBody& body = *state.proxy->body;
+        btVector3 angular = state.angular;
+        // Bullet's cap on a step's turn: a quarter turn.
+        const btScalar maxAngular = SIMD_HALF_PI / dt;
+        if (angular.length2() > maxAngular * maxAngular) {
+            angular *= maxAngular / angular.length();
         }
-        body.clearForces();
+        body.setLinearVelocity(state.linear);
+        body.setAngularVelocity(angular);
+        btTransform pose = body.getCenterOfMassTransform();
+        pose.getOrigin() += state.linear * dt;
+        const btScalar angle = angular.length() * dt;
+        if (angle > btScalar(1e-9)) {
+            // The step's turn about the angular velocity's axis (Rodrigues), then the basis made
+            // orthonormal again so that rounding does not build up.
+            const btMatrix3x3 axis = Skew(angular / angular.length());
+            const btMatrix3x3 turn = btMatrix3x3::getIdentity() + axis.scaled(btVector3(1, 1, 1) * std::sin(angle)) +
+                                     (axis * axis).scaled(btVector3(1, 1, 1) * (1 - std::cos(angle)));
+            btMatrix3x3 basis = turn * pose.getBasis();
+            btVector3 x = basis.getColumn(0).normalized();
+            btVector3 y = basis.getColumn(1);
+            y = (y - x * x.dot(y)).normalized();
+            const btVector3 z = x.cross(y);
+            pose.getBasis().setValue(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+        }
+        body.setCenterOfMassTransform(pose);
+    }
+    for (BodyProxy* b : _chainBodies) {
+        b->body->clearForces();
     }
 }
 

@@ -1050,6 +1050,8 @@ void PhysicsEngine::UpdateDamping(float dt) {
             return f <= 0.0 ? btScalar(1) : static_cast<btScalar>(1.0 - std::pow(f, 1.0 / dt));
         };
         b.body->setDamping(toBullet(b.rb->_drag), toBullet(b.rb->_angularDrag));
+        b.linearDampingFactor = std::pow(btScalar(1) - b.body->getLinearDamping(), btScalar(dt));
+        b.angularDampingFactor = std::pow(btScalar(1) - b.body->getAngularDamping(), btScalar(dt));
     }
 }
 

@@ -92,6 +92,7 @@ struct BodyProxy {
     bool parked = false;    // without a solid: its bounds set once, far from everything
     bool chainable = false; // scratch of UpdateChains
     bool chained = false;   // out of Bullet's world, stepped with the joint chains (JointChains.cpp)
+    int chainSlot = -1;     // its place among the chains' moving bodies during a step
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderProxy*> solids;   // index = child index in the compound
@@ -100,6 +101,8 @@ struct BodyProxy {
     bool inMovers = false;
     int64_t lastMovedStep = 0;
     float dampingForDt = -1.f; // the step duration the Bullet damping was worked out for
+    btScalar linearDampingFactor = 1;  // what that damping leaves of a velocity after a step
+    btScalar angularDampingFactor = 1;
     btVector3 velocityBeforeStep{0, 0, 0};
 };
 
@@ -200,14 +203,22 @@ private:
         GameObject* bodyObjectB;
         int collision = -1; // CollisionEnter: index of a's view in _collisions (b's view follows)
     };
-    struct ChainRow {
-        JointState* joint;
+    struct ChainState { // a moving body of the joint chains during a step
+        BodyProxy* proxy;
+        btScalar inverseMass;
+        btMatrix3x3 inverseInertia; // in world axes
+        btVector3 linear;
+        btVector3 angular;
+    };
+    struct ChainRow { // a ball joint of the joint chains during a step
+        int slotA;      // index in _chainStates of a side that moves; -1 when it holds still
+        int slotB;
         btVector3 armA; // from each body's centre to the joint's point, in world axes
         btVector3 armB;
-        btMatrix3x3 inverseMass;
-        btVector3 bias; // velocity that closes the error reduction's share of the gap
-        bool movesA;
-        bool movesB;
+        btVector3 fixedVelocityA; // the point's velocity on a side that does not move
+        btVector3 fixedVelocityB;
+        btMatrix3x3 inverseK; // inverse of the 3x3 mass the two points show to an impulse between them
+        btVector3 bias;       // velocity that closes the error reduction's share of the gap
     };
     struct RecordedRay {
         Vector3 from;
@@ -277,6 +288,7 @@ private:
     std::vector<Collision> _collisions;
     std::vector<BodyProxy*> _chainBodies;
     std::vector<JointState*> _chainJoints;
+    std::vector<ChainState> _chainStates;
     std::vector<ChainRow> _chainRows;
     std::vector<RecordedRay> _rays;
     std::vector<RaycastHit> _scratchHits;

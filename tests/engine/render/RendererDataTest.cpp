@@ -55,7 +55,10 @@ TEST_F(RendererTest, OwnMaterialIsMadeOnceAndLeavesTheSharedOneAlone) {
     EXPECT_EQ(b.GetComponent<MeshRenderer>()->SharedMaterial(), shared);
     EXPECT_NE(ra.SharedMaterial(), shared);
     ra.SetSharedMaterial(shared);
-    EXPECT_NE(&ra.GetMaterial(), &own) << "a new shared material means a new copy";
+    // (Not compared by address: the old copy is gone, and the new one may take its place.)
+    EXPECT_EQ(ra.GetMaterial().GetColor(), Color::White()) << "a new shared material means a new copy";
+    EXPECT_NE(ra.SharedMaterial(), shared);
+    EXPECT_EQ(shared->GetColor(), Color::White());
 }
 
 // --- primitives ---
