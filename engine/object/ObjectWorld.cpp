@@ -5,6 +5,7 @@
 #include "engine/object/Scene.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 
@@ -101,13 +102,24 @@ void ObjectWorld::RunPendingStarts() {
 template <class Call> void ObjectWorld::RunPhase(unsigned char bit, Call call) {
     ++_iterating;
     const size_t count = _active.size();
-    for (size_t i = 0; i < count; ++i) {
+    // Most components take none of a phase's calls: eight of their bytes are tested at once.
+    const uint64_t eightBits = 0x0101010101010101ull * bit;
+    for (size_t i = 0; i < count;) {
+        if (i + 8 <= count) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, &_activeCalls[i], sizeof eight);
+            if ((eight & eightBits) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if ((_activeCalls[i] & bit) != 0) {
             call(*_active[i]);
             if (const Component* c = _active[i]) {
                 _activeCalls[i] = c->_frameCalls;
             }
         }
+        ++i;
     }
     --_iterating;
 }

@@ -755,6 +755,26 @@ void PhysicsEngine::PruneMovers() {
     }
 }
 
+namespace {
+
+// The bounds Bullet would give the object in its new pose are those it has: a shape turned in
+// place (a coin spinning about its centre) keeps them. Bullet would otherwise take a still
+// object out of the tree of still ones at every such move, and search it for pairs at every step.
+bool BoundsUnchanged(const btCollisionObject& object) {
+    const btBroadphaseProxy* proxy = object.getBroadphaseHandle();
+    if (proxy == nullptr) {
+        return false;
+    }
+    btVector3 lo;
+    btVector3 hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    // As updateSingleAabb widens them.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    return lo - threshold == proxy->m_aabbMin && hi + threshold == proxy->m_aabbMax;
+}
+
+} // namespace
+
 bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
     const uint64_t version = p.transform->Version();
     if (!force && version == p.version && !p.shapeDirty) {
@@ -780,7 +800,9 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
     if (p.object) {
         p.pose = ColliderWorldFrame(p);
         p.object->setWorldTransform(p.pose);
-        world.updateSingleAabb(p.object.get());
+        if (!BoundsUnchanged(*p.object)) {
+            world.updateSingleAabb(p.object.get());
+        }
         NoteMoved(&p, nullptr);
     } else if (BodyProxy* b = p.body) {
         p.localToBody = p.transform == b->transform
@@ -788,9 +810,6 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
                             : TransformPose(*b->transform).inverse() * ColliderWorldFrame(p);
         b->compound->updateChildTransform(p.childIndex, p.localToBody, true);
         p.pose = b->body->getWorldTransform() * p.localToBody;
-        if (b->chained) {
-            AddBodyToWorld(*b); // it can meet things now: Bullet's world moves it from here on
-        }
         UpdateBodyShape(*b);
         if (rebuilt) {
             UpdateMassProperties(*b);
