@@ -27,16 +27,12 @@ void Transform::SetLocalScale(const Vector3& s) {
     _version = ++g_transformStamp;
 }
 
-// Kept until the next change anywhere: between two changes every transform's chain version is
-// composed once, however many followers ask (the physics asks for each collider and body, each
-// step and query).
 uint64_t Transform::Version() const {
-    if (_chainVersionAt == g_transformStamp) {
-        return _chainVersion;
+    uint64_t v = _version;
+    for (const Transform* t = _parent; t != nullptr; t = t->_parent) {
+        v = std::max(v, t->_version);
     }
-    _chainVersion = _parent != nullptr ? std::max(_version, _parent->Version()) : _version;
-    _chainVersionAt = g_transformStamp;
-    return _chainVersion;
+    return v;
 }
 
 const Transform::WorldPose& Transform::World() const {
@@ -131,7 +127,6 @@ void Transform::DetachFromParent() {
         auto& siblings = _parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         _parent = nullptr;
-        ++g_transformStamp; // the chain changed: kept chain versions are stale
     }
 }
 

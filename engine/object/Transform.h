@@ -79,8 +79,6 @@ private:
     Quaternion _localRotation{1.f, 0.f, 0.f, 0.f};
     Vector3 _localScale{1.f};
     uint64_t _version = 0;
-    mutable uint64_t _chainVersion = 0;   // Version() as of the global stamp below
-    mutable uint64_t _chainVersionAt = 0;
 
     // The world pose as of the chain's version `_worldAt` (0: never composed). Versions are stamps
     // of one global counter, so any later change in the chain gives a larger version.

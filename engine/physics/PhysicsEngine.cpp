@@ -253,7 +253,7 @@ void PhysicsEngine::QueueBody(Rigidbody& rb) {
     _queuedBodies.push_back(&rb);
 }
 
-void PhysicsEngine::Flush() {
+void PhysicsEngine::FlushWaiting() {
     if (_flushing) {
         return;
     }

@@ -150,7 +150,11 @@ public:
     void ForgetJoint(ConfigurableJoint& j);
     void JointChanged(ConfigurableJoint& j);
     // Enters what is waiting and rebuilds changed shapes.
-    void Flush();
+    void Flush() {
+        if (!_queuedBodies.empty() || !_queuedColliders.empty() || !_dirtyColliders.empty()) {
+            FlushWaiting();
+        }
+    }
     // Flush, and everything on layerMask's layers that moved lately brought to its transform:
     // what a query needs.
     void PrepareQuery(int layerMask = ~0);
@@ -228,6 +232,7 @@ private:
     };
 
     PhysicsEngine();
+    void FlushWaiting();
     void EnsureWorld();
     bool Empty() const;
     void EnterCollider(Collider& c);

@@ -437,6 +437,24 @@ TEST_F(TrackRays, AMovedBodyIsFoundByTheFirstRayOnItsLayersAfterRaysOnOthers) {
     }
 }
 
+// Rays in a row with nothing moved in between reuse the first one's preparation; a body moved
+// onto a layer that a ray has already looked at must still be found where it now is.
+TEST_F(TrackRays, AMovedBodyPutOnAQueriedLayerIsFoundWhereItIs) {
+    GameObject& racer = Box("Racer", {0.f, 0.5f, 0.f}, {0.5f, 1.f, 0.5f}, "Character", "Player");
+    Body(racer, true);
+    const int character = LayerMask::GetMask("Character");
+    const int wall = LayerMask::GetMask("Wall");
+    StepFrames(3);
+    racer.GetTransform().SetPosition({6.f, 0.5f, 0.f});
+    EXPECT_FALSE(Physics::Raycast({6.f, 5.f, 0.f}, kDown, 4.5f, wall)); // prepares the Wall layer
+    racer.SetLayer(LayerMask::NameToLayer("Wall"));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({6.f, 5.f, 0.f}, kDown, 10.f, wall, hit));
+    EXPECT_EQ(&hit.GetTransform(), &racer.GetTransform());
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast({0.f, 5.f, 0.f}, kDown, 10.f, wall | character));
+}
+
 TEST_F(TrackRays, StaticColliderFollowsItsTransform) {
     GameObject& coin = Box("Coin", {3.f, 1.f, 0.f}, {0.5f, 0.5f, 0.5f}, "Default", "Untagged", true);
     const int mask = LayerMask::GetMask("Default");
