@@ -13,6 +13,7 @@
 // dynamic body of Bullet's world or holds more than its points together.
 #include "engine/physics/PhysicsEngine_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -29,8 +30,14 @@ bool Moves(const btRigidBody& body) {
     return !body.isStaticOrKinematicObject() && body.isActive();
 }
 
-btMatrix3x3 Skew(const btVector3& v) {
-    return btMatrix3x3(0, -v.z(), v.y(), v.z(), 0, -v.x(), -v.y(), v.x(), 0);
+// Column-major: SkewOf(v) * w = v x w.
+Matrix3 SkewOf(const Vector3& v) {
+    return Matrix3(0.f, v.z, -v.y, -v.z, 0.f, v.x, v.y, -v.x, 0.f);
+}
+
+// Bullet's matrices are row-major.
+Matrix3 ToMat3(const btMatrix3x3& m) {
+    return Matrix3(m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]);
 }
 
 } // namespace
@@ -95,8 +102,8 @@ void PhysicsEngine::UpdateChains(btDiscreteDynamicsWorld& world) {
 
 // One step as Bullet's world takes it: drag, gravity and forces into the velocities; the joints
 // solved on velocities, the points' gap closed by the error reduction share of it per step; the
-// poses moved by the velocities. The bodies' state is worked on in a compact copy and written back
-// once.
+// poses moved by the velocities. The bodies' state is worked on in a compact copy (plain 3-vectors
+// and 3x3 matrices) and written back once.
 void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
     if (_chainBodies.empty()) {
         return;
@@ -113,18 +120,19 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         ChainState state;
         state.proxy = b;
         state.inverseMass = body.getInvMass();
-        state.inverseInertia = body.getInvInertiaTensorWorld();
+        state.inverseInertia = ToMat3(body.getInvInertiaTensorWorld());
         // Bullet damps the velocity the step starts with, then adds what forces give.
-        state.linear = body.getLinearVelocity() * b->linearDampingFactor +
-                       (body.getGravity() + body.getTotalForce() * state.inverseMass) * dt;
-        state.angular = body.getAngularVelocity() * b->angularDampingFactor +
-                        state.inverseInertia * body.getTotalTorque() * dt;
+        state.linear = FromBt(body.getLinearVelocity()) * b->linearDampingFactor +
+                       (FromBt(body.getGravity()) + FromBt(body.getTotalForce()) * state.inverseMass) * dt;
+        state.angular = FromBt(body.getAngularVelocity()) * b->angularDampingFactor +
+                        state.inverseInertia * FromBt(body.getTotalTorque()) * dt;
         _chainStates.push_back(state);
     }
     // Each joint's set-up holds for the whole step: arms, the inverse of the 3x3 mass the two
     // points show to an impulse between them, and the gap to close. A side that does not move
     // (kinematic or asleep) keeps its velocity.
     _chainRows.clear();
+    const float errorReduction = info.m_erp / dt;
     for (JointState* s : _chainJoints) {
         ChainRow row;
         row.slotA = s->a->chained ? s->a->chainSlot : -1;
@@ -134,76 +142,79 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         }
         const btRigidBody& a = *s->a->body;
         const btRigidBody& b = *s->b->body;
-        row.armA = a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA();
-        row.armB = b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB();
-        row.fixedVelocityA = row.slotA < 0 ? a.getLinearVelocity() + a.getAngularVelocity().cross(row.armA)
-                                           : btVector3(0, 0, 0);
-        row.fixedVelocityB = row.slotB < 0 ? b.getLinearVelocity() + b.getAngularVelocity().cross(row.armB)
-                                           : btVector3(0, 0, 0);
-        btMatrix3x3 k(0, 0, 0, 0, 0, 0, 0, 0, 0);
-        btScalar inverseMass = 0;
-        for (const auto& [slot, arm] : {std::pair{row.slotA, row.armA}, std::pair{row.slotB, row.armB}}) {
-            if (slot >= 0) {
-                const ChainState& state = _chainStates[static_cast<size_t>(slot)];
-                const btMatrix3x3 cross = Skew(arm);
-                k -= cross * state.inverseInertia * cross;
-                inverseMass += state.inverseMass;
-            }
+        row.armA = FromBt(a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA());
+        row.armB = FromBt(b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB());
+        Matrix3 k(0.f);
+        float inverseMass = 0.f;
+        if (row.slotA >= 0) {
+            const ChainState& state = _chainStates[static_cast<size_t>(row.slotA)];
+            const Matrix3 cross = SkewOf(row.armA);
+            k -= cross * state.inverseInertia * cross;
+            inverseMass += state.inverseMass;
+        } else {
+            row.fixedVelocityA = FromBt(a.getLinearVelocity()) + glm::cross(FromBt(a.getAngularVelocity()), row.armA);
+        }
+        if (row.slotB >= 0) {
+            const ChainState& state = _chainStates[static_cast<size_t>(row.slotB)];
+            const Matrix3 cross = SkewOf(row.armB);
+            k -= cross * state.inverseInertia * cross;
+            inverseMass += state.inverseMass;
+        } else {
+            row.fixedVelocityB = FromBt(b.getLinearVelocity()) + glm::cross(FromBt(b.getAngularVelocity()), row.armB);
         }
         k[0][0] += inverseMass;
         k[1][1] += inverseMass;
         k[2][2] += inverseMass;
-        if (!(std::fabs(k.determinant()) > btScalar(1e-12))) {
+        if (!(std::fabs(glm::determinant(k)) > 1e-12f)) {
             continue;
         }
-        row.inverseK = k.inverse();
-        const btVector3 pointA = a.getCenterOfMassPosition() + row.armA;
-        const btVector3 pointB = b.getCenterOfMassPosition() + row.armB;
-        row.bias = (pointB - pointA) * (info.m_erp / dt);
+        row.inverseK = glm::inverse(k);
+        const Vector3 pointA = FromBt(a.getCenterOfMassPosition()) + row.armA;
+        const Vector3 pointB = FromBt(b.getCenterOfMassPosition()) + row.armB;
+        row.bias = (pointB - pointA) * errorReduction;
         _chainRows.push_back(row);
     }
     for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
         for (const ChainRow& row : _chainRows) {
             ChainState* a = row.slotA >= 0 ? &_chainStates[static_cast<size_t>(row.slotA)] : nullptr;
             ChainState* b = row.slotB >= 0 ? &_chainStates[static_cast<size_t>(row.slotB)] : nullptr;
-            const btVector3 velocityA = a != nullptr ? a->linear + a->angular.cross(row.armA) : row.fixedVelocityA;
-            const btVector3 velocityB = b != nullptr ? b->linear + b->angular.cross(row.armB) : row.fixedVelocityB;
-            const btVector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
+            const Vector3 velocityA = a != nullptr ? a->linear + glm::cross(a->angular, row.armA) : row.fixedVelocityA;
+            const Vector3 velocityB = b != nullptr ? b->linear + glm::cross(b->angular, row.armB) : row.fixedVelocityB;
+            const Vector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
             if (a != nullptr) {
                 a->linear += impulse * a->inverseMass;
-                a->angular += a->inverseInertia * row.armA.cross(impulse);
+                a->angular += a->inverseInertia * glm::cross(row.armA, impulse);
             }
             if (b != nullptr) {
                 b->linear -= impulse * b->inverseMass;
-                b->angular -= b->inverseInertia * row.armB.cross(impulse);
+                b->angular -= b->inverseInertia * glm::cross(row.armB, impulse);
             }
         }
     }
+    // Bullet's cap on a step's turn: a quarter turn.
+    const float maxAngular = SIMD_HALF_PI / dt;
     for (const ChainState& state : _chainStates) {
         btRigidBody& body = *state.proxy->body;
-        btVector3 angular = state.angular;
-        // Bullet's cap on a step's turn: a quarter turn.
-        const btScalar maxAngular = SIMD_HALF_PI / dt;
-        if (angular.length2() > maxAngular * maxAngular) {
-            angular *= maxAngular / angular.length();
+        Vector3 angular = state.angular;
+        const float speed = glm::length(angular);
+        if (speed > maxAngular) {
+            angular *= maxAngular / speed;
         }
-        body.setLinearVelocity(state.linear);
-        body.setAngularVelocity(angular);
+        body.setLinearVelocity(ToBt(state.linear));
+        body.setAngularVelocity(ToBt(angular));
         btTransform pose = body.getCenterOfMassTransform();
-        pose.getOrigin() += state.linear * dt;
-        const btScalar angle = angular.length() * dt;
-        if (angle > btScalar(1e-9)) {
+        pose.getOrigin() += ToBt(state.linear * dt);
+        const float angle = std::min(speed, maxAngular) * dt;
+        if (angle > 1e-9f) {
             // The step's turn about the angular velocity's axis (Rodrigues), then the basis made
             // orthonormal again so that rounding does not build up.
-            const btMatrix3x3 axis = Skew(angular / angular.length());
-            const btMatrix3x3 turn = btMatrix3x3::getIdentity() + axis.scaled(btVector3(1, 1, 1) * std::sin(angle)) +
-                                     (axis * axis).scaled(btVector3(1, 1, 1) * (1 - std::cos(angle)));
-            btMatrix3x3 basis = turn * pose.getBasis();
-            btVector3 x = basis.getColumn(0).normalized();
-            btVector3 y = basis.getColumn(1);
-            y = (y - x * x.dot(y)).normalized();
-            const btVector3 z = x.cross(y);
-            pose.getBasis().setValue(x.x(), y.x(), z.x(), x.y(), y.y(), z.y(), x.z(), y.z(), z.z());
+            const Matrix3 axis = SkewOf(angular / glm::length(angular));
+            const Matrix3 turn = Matrix3(1.f) + axis * std::sin(angle) + axis * axis * (1.f - std::cos(angle));
+            const Matrix3 basis = turn * ToMat3(pose.getBasis());
+            const Vector3 x = glm::normalize(basis[0]);
+            const Vector3 y = glm::normalize(basis[1] - x * glm::dot(x, basis[1]));
+            const Vector3 z = glm::cross(x, y);
+            pose.getBasis().setValue(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
         }
         body.setCenterOfMassTransform(pose);
     }

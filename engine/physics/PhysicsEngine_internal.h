@@ -209,20 +209,20 @@ private:
     };
     struct ChainState { // a moving body of the joint chains during a step
         BodyProxy* proxy;
-        btScalar inverseMass;
-        btMatrix3x3 inverseInertia; // in world axes
-        btVector3 linear;
-        btVector3 angular;
+        float inverseMass;
+        Matrix3 inverseInertia; // in world axes
+        Vector3 linear;
+        Vector3 angular;
     };
     struct ChainRow { // a ball joint of the joint chains during a step
-        int slotA;      // index in _chainStates of a side that moves; -1 when it holds still
+        int slotA;    // index in _chainStates of a side that moves; -1 when it holds still
         int slotB;
-        btVector3 armA; // from each body's centre to the joint's point, in world axes
-        btVector3 armB;
-        btVector3 fixedVelocityA; // the point's velocity on a side that does not move
-        btVector3 fixedVelocityB;
-        btMatrix3x3 inverseK; // inverse of the 3x3 mass the two points show to an impulse between them
-        btVector3 bias;       // velocity that closes the error reduction's share of the gap
+        Vector3 armA; // from each body's centre to the joint's point, in world axes
+        Vector3 armB;
+        Vector3 fixedVelocityA{0.f}; // the point's velocity on a side that does not move
+        Vector3 fixedVelocityB{0.f};
+        Matrix3 inverseK; // inverse of the 3x3 mass the two points show to an impulse between them
+        Vector3 bias;     // velocity that closes the error reduction's share of the gap
     };
     struct RecordedRay {
         Vector3 from;
