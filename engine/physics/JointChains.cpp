@@ -30,6 +30,13 @@ bool Moves(const btRigidBody& body) {
     return !body.isStaticOrKinematicObject() && body.isActive();
 }
 
+// A body without a collider turns like a ball: the same inertia about every axis, whatever its
+// rotation, which the chains' step relies on.
+bool Isotropic(const btRigidBody& body) {
+    const btVector3& d = body.getInvInertiaDiagLocal();
+    return d.x() == d.y() && d.y() == d.z();
+}
+
 // Column-major: SkewOf(v) * w = v x w.
 Matrix3 SkewOf(const Vector3& v) {
     return Matrix3(0.f, v.z, -v.y, -v.z, 0.f, v.x, v.y, -v.x, 0.f);
@@ -44,7 +51,7 @@ Matrix3 ToMat3(const btMatrix3x3& m) {
 
 void PhysicsEngine::UpdateChains(btDiscreteDynamicsWorld& world) {
     for (auto& bp : _bodies) {
-        bp->chainable = Dynamic(*bp) && bp->solids.empty() && !bp->leaving;
+        bp->chainable = Dynamic(*bp) && bp->solids.empty() && !bp->leaving && Isotropic(*bp->body);
     }
     // A joint that is not a ball joint, or that ties a piece to a dynamic body of Bullet's world,
     // keeps its bodies in Bullet's world; that spreads along the chain until nothing changes.
@@ -102,8 +109,8 @@ void PhysicsEngine::UpdateChains(btDiscreteDynamicsWorld& world) {
 
 // One step as Bullet's world takes it: drag, gravity and forces into the velocities; the joints
 // solved on velocities, the points' gap closed by the error reduction share of it per step; the
-// poses moved by the velocities. The bodies' state is worked on in a compact copy (plain 3-vectors
-// and 3x3 matrices) and written back once.
+// poses moved by the velocities. The bodies' state is worked on in a compact copy and written back
+// once; their inertia is the same about every axis (see Isotropic), so it is one number.
 void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
     if (_chainBodies.empty()) {
         return;
@@ -120,12 +127,12 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         ChainState state;
         state.proxy = b;
         state.inverseMass = body.getInvMass();
-        state.inverseInertia = ToMat3(body.getInvInertiaTensorWorld());
+        state.inverseInertia = body.getInvInertiaDiagLocal().x();
         // Bullet damps the velocity the step starts with, then adds what forces give.
         state.linear = FromBt(body.getLinearVelocity()) * b->linearDampingFactor +
                        (FromBt(body.getGravity()) + FromBt(body.getTotalForce()) * state.inverseMass) * dt;
         state.angular = FromBt(body.getAngularVelocity()) * b->angularDampingFactor +
-                        state.inverseInertia * FromBt(body.getTotalTorque()) * dt;
+                        FromBt(body.getTotalTorque()) * (state.inverseInertia * dt);
         _chainStates.push_back(state);
     }
     // Each joint's set-up holds for the whole step: arms, the inverse of the 3x3 mass the two
@@ -144,27 +151,27 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         const btRigidBody& b = *s->b->body;
         row.armA = FromBt(a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA());
         row.armB = FromBt(b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB());
+        // For a side of inverse mass m and inverse inertia i with arm r: m + i (|r|^2 - r r^T).
         Matrix3 k(0.f);
-        float inverseMass = 0.f;
+        float diagonal = 0.f;
+        auto addSide = [&](int slot, const Vector3& arm) {
+            const ChainState& state = _chainStates[static_cast<size_t>(slot)];
+            diagonal += state.inverseMass + state.inverseInertia * glm::dot(arm, arm);
+            k -= glm::outerProduct(arm, arm) * state.inverseInertia;
+        };
         if (row.slotA >= 0) {
-            const ChainState& state = _chainStates[static_cast<size_t>(row.slotA)];
-            const Matrix3 cross = SkewOf(row.armA);
-            k -= cross * state.inverseInertia * cross;
-            inverseMass += state.inverseMass;
+            addSide(row.slotA, row.armA);
         } else {
             row.fixedVelocityA = FromBt(a.getLinearVelocity()) + glm::cross(FromBt(a.getAngularVelocity()), row.armA);
         }
         if (row.slotB >= 0) {
-            const ChainState& state = _chainStates[static_cast<size_t>(row.slotB)];
-            const Matrix3 cross = SkewOf(row.armB);
-            k -= cross * state.inverseInertia * cross;
-            inverseMass += state.inverseMass;
+            addSide(row.slotB, row.armB);
         } else {
             row.fixedVelocityB = FromBt(b.getLinearVelocity()) + glm::cross(FromBt(b.getAngularVelocity()), row.armB);
         }
-        k[0][0] += inverseMass;
-        k[1][1] += inverseMass;
-        k[2][2] += inverseMass;
+        k[0][0] += diagonal;
+        k[1][1] += diagonal;
+        k[2][2] += diagonal;
         if (!(std::fabs(glm::determinant(k)) > 1e-12f)) {
             continue;
         }
@@ -183,11 +190,11 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
             const Vector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
             if (a != nullptr) {
                 a->linear += impulse * a->inverseMass;
-                a->angular += a->inverseInertia * glm::cross(row.armA, impulse);
+                a->angular += glm::cross(row.armA, impulse) * a->inverseInertia;
             }
             if (b != nullptr) {
                 b->linear -= impulse * b->inverseMass;
-                b->angular -= b->inverseInertia * glm::cross(row.armB, impulse);
+                b->angular -= glm::cross(row.armB, impulse) * b->inverseInertia;
             }
         }
     }
@@ -206,17 +213,21 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         pose.getOrigin() += ToBt(state.linear * dt);
         const float angle = std::min(speed, maxAngular) * dt;
         if (angle > 1e-9f) {
-            // The step's turn about the angular velocity's axis (Rodrigues), then the basis made
-            // orthonormal again so that rounding does not build up.
-            const Matrix3 axis = SkewOf(angular / glm::length(angular));
-            const Matrix3 turn = Matrix3(1.f) + axis * std::sin(angle) + axis * axis * (1.f - std::cos(angle));
+            // The step's turn about the angular velocity's axis (Rodrigues: with a unit axis u,
+            // [u]x^2 = u u^T - 1), then the basis made orthonormal again so that rounding does
+            // not build up.
+            const Vector3 unit = angular / speed;
+            const Matrix3 turn = Matrix3(std::cos(angle)) + SkewOf(unit) * std::sin(angle) +
+                                 glm::outerProduct(unit, unit) * (1.f - std::cos(angle));
             const Matrix3 basis = turn * ToMat3(pose.getBasis());
             const Vector3 x = glm::normalize(basis[0]);
             const Vector3 y = glm::normalize(basis[1] - x * glm::dot(x, basis[1]));
             const Vector3 z = glm::cross(x, y);
             pose.getBasis().setValue(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
         }
-        body.setCenterOfMassTransform(pose);
+        // The world inertia of a ball does not turn with it: only the pose is set.
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
     }
     for (BodyProxy* b : _chainBodies) {
         b->body->clearForces();

@@ -210,7 +210,7 @@ private:
     struct ChainState { // a moving body of the joint chains during a step
         BodyProxy* proxy;
         float inverseMass;
-        Matrix3 inverseInertia; // in world axes
+        float inverseInertia; // the same about every axis
         Vector3 linear;
         Vector3 angular;
     };
