@@ -21,6 +21,8 @@
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 #include <LinearMath/btConvexHullComputer.h>
 #include <LinearMath/btIDebugDraw.h>
 
@@ -156,11 +158,61 @@ protected:
     }
 };
 
+// What a trigger needs of an overlap is that there is one: its depth and points are read by
+// nothing. When GJK finds two convex shapes overlapping, Bullet's usual solver (EPA) works out the
+// exact depth, which costs more than the rest of the test; this one answers at once with the
+// shapes' centres, a depth below zero all the same.
+class OverlapOnly final : public btConvexPenetrationDepthSolver {
+public:
+    bool calcPenDepth(btSimplexSolverInterface& /*simplex*/, const btConvexShape* /*a*/, const btConvexShape* /*b*/,
+                      const btTransform& transA, const btTransform& transB, btVector3& v, btVector3& pa,
+                      btVector3& pb, btIDebugDraw* /*debugDraw*/) override {
+        pa = transA.getOrigin();
+        pb = transB.getOrigin();
+        if ((pb - pa).length2() < btScalar(1e-12)) {
+            pb += btVector3(0, btScalar(1e-3), 0); // a direction, however the shapes sit
+        }
+        v = pb - pa;
+        return true;
+    }
+};
+
+// Trigger pairs of convex shapes are tested with the overlap-only solver above; every other pair
+// (and box against box or sphere against sphere, which Bullet answers without EPA) as Bullet
+// chooses.
+class Dispatcher final : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+
+    btCollisionAlgorithm* findAlgorithm(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b,
+                                        btPersistentManifold* shared, ebtDispatcherQueryType type) override {
+        const btCollisionShape* shapeA = a->getCollisionShape();
+        const btCollisionShape* shapeB = b->getCollisionShape();
+        const bool trigger = !a->getCollisionObject()->hasContactResponse() ||
+                             !b->getCollisionObject()->hasContactResponse();
+        const bool sameSimpleKind = shapeA->getShapeType() == shapeB->getShapeType() &&
+                                    (shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE ||
+                                     shapeA->getShapeType() == SPHERE_SHAPE_PROXYTYPE);
+        if (type != BT_CONTACT_POINT_ALGORITHMS || !trigger || !shapeA->isConvex() || !shapeB->isConvex() ||
+            sameSimpleKind) {
+            return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
+        }
+        btCollisionAlgorithmConstructionInfo info;
+        info.m_dispatcher1 = this;
+        info.m_manifold = shared;
+        void* memory = allocateCollisionAlgorithm(sizeof(btConvexConvexAlgorithm));
+        return new (memory) btConvexConvexAlgorithm(shared, info, a, b, &_overlapOnly, 0, 3);
+    }
+
+private:
+    OverlapOnly _overlapOnly;
+};
+
 } // namespace
 
 struct PhysicsEngine::Bullet {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     World world{&dispatcher, &broadphase, &solver, &config};

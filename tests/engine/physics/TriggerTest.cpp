@@ -37,8 +37,37 @@ protected:
     test::ContactJournal* racerJournal = nullptr;
 };
 
-TEST_F(Triggers, EnterStayExitForAKinematicRacerTranslatedThrough) {
-    GameObject& racer = Racer(0.f);
+// The racer's shape: a box, or shapes whose overlap with the box volume takes the convex test
+// (a sphere, and a capsule off its object's origin as the racers have, inside a compound).
+enum class RacerShape { Box, Sphere, OffsetCapsule };
+
+class TriggersByShape : public Triggers, public ::testing::WithParamInterface<RacerShape> {
+protected:
+    GameObject& ShapedRacer(float x) {
+        if (GetParam() == RacerShape::Box) {
+            return Racer(x);
+        }
+        GameObject& racer = scene->CreateGameObject("Racer");
+        racer.SetLayer(LayerMask::NameToLayer("Character"));
+        racer.SetTag("Player");
+        if (GetParam() == RacerShape::Sphere) {
+            racer.GetTransform().SetPosition({x, 0.5f, 0.f});
+            racer.AddComponent<SphereCollider>().SetRadius(0.25f);
+        } else {
+            racer.GetTransform().SetPosition({x, 0.f, 0.f});
+            auto& capsule = racer.AddComponent<CapsuleCollider>();
+            capsule.SetRadius(0.25f);
+            capsule.SetHeight(1.f);
+            capsule.SetCenter({0.f, 0.5f, 0.f});
+        }
+        Body(racer, true);
+        racerJournal = &racer.AddComponent<test::ContactJournal>();
+        return racer;
+    }
+};
+
+TEST_P(TriggersByShape, EnterStayExitForAKinematicRacerTranslatedThrough) {
+    GameObject& racer = ShapedRacer(0.f);
     racer.AddComponent<Runner>(3.f);
     StepFrames(240); // 4 s: from x 0 to x 12
 
@@ -72,6 +101,19 @@ TEST_F(Triggers, EnterStayExitForAKinematicRacerTranslatedThrough) {
     EXPECT_EQ(static_cast<int64_t>(stays.size()), exit.step - enter.step - 1);
     EXPECT_EQ(volumeJournal->Count("stay"), racerJournal->Count("stay"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shapes, TriggersByShape,
+                         ::testing::Values(RacerShape::Box, RacerShape::Sphere, RacerShape::OffsetCapsule),
+                         [](const ::testing::TestParamInfo<RacerShape>& param) {
+                             switch (param.param) {
+                             case RacerShape::Box:
+                                 return "Box";
+                             case RacerShape::Sphere:
+                                 return "Sphere";
+                             default:
+                                 return "OffsetCapsule";
+                             }
+                         });
 
 TEST_F(Triggers, DisablingAColliderInsideSendsExitAtTheNextStep) {
     GameObject& racer = Racer(5.f);
