@@ -832,6 +832,12 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
     if (!force && version == p.version && !p.shapeDirty) {
         return false;
     }
+    if (!force && !p.shapeDirty && p.object && p.geom.kind == ShapeKind::Sphere && p.frameOffset.isZero() &&
+        ToBt(p.transform->Position()) == p.pose.getOrigin() && AbsScale(*p.transform) == p.scale) {
+        // A sphere turned about its centre (a spinning coin) fills the same space: nothing to do.
+        p.version = version;
+        return false;
+    }
     p.version = version;
     const btVector3 scale = AbsScale(*p.transform);
     bool rebuilt = false;

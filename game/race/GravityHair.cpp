@@ -735,10 +735,9 @@ void HairStrand::LateUpdate() {
     }
     _points.clear();
     if (StartTransform != nullptr) {
-        // The start is usually the skull clasp: its body answers without composing the racer's
-        // hierarchy again.
-        const engine::Rigidbody* rb = StartTransform->GetGameObject().GetComponent<engine::Rigidbody>();
-        _points.push_back(rb != nullptr && rb->IsInWorld() ? rb->Position() : StartTransform->Position());
+        // The transform itself, not the skull clasp's body: asking the body of a clasp that rode
+        // the head since the last step would bring the body up to date first.
+        _points.push_back(StartTransform->Position());
     }
     // Exact duplicates go, the first of them kept. Each point is looked for among those of its
     // hash (equal points always share one); past half the table, the list itself is walked.

@@ -455,19 +455,36 @@ TEST_F(TrackRays, AMovedBodyPutOnAQueriedLayerIsFoundWhereItIs) {
     EXPECT_FALSE(Physics::Raycast({0.f, 5.f, 0.f}, kDown, 10.f, wall | character));
 }
 
+// A box, and a sphere (which a turn about its centre leaves where it is, as a spinning coin).
 TEST_F(TrackRays, StaticColliderFollowsItsTransform) {
-    GameObject& coin = Box("Coin", {3.f, 1.f, 0.f}, {0.5f, 0.5f, 0.5f}, "Default", "Untagged", true);
-    const int mask = LayerMask::GetMask("Default");
-    EXPECT_TRUE(Physics::Raycast({3.f, 5.f, 0.f}, kDown, 10.f, mask));
-    coin.GetTransform().SetPosition({3.f, 2.f, 0.f});
-    StepFrames(2);
-    RaycastHit hit;
-    ASSERT_TRUE(Physics::Raycast({3.f, 5.f, 0.f}, kDown, 10.f, mask, hit));
-    EXPECT_NEAR(hit.point.y, 2.25f, 1e-4f);
-    // Moved again between steps: seen at once, as it moved lately.
-    coin.GetTransform().SetPosition({6.f, 2.f, 0.f});
-    EXPECT_FALSE(Physics::Raycast({3.f, 5.f, 0.f}, kDown, 10.f, mask));
-    EXPECT_TRUE(Physics::Raycast({6.f, 5.f, 0.f}, kDown, 10.f, mask));
+    for (const bool sphere : {false, true}) {
+        SCOPED_TRACE(sphere ? "sphere" : "box");
+        GameObject& coin = Box("Coin", {3.f, 1.f, 0.f}, {0.5f, 0.5f, 0.5f}, "Default", "Untagged", true);
+        if (sphere) {
+            Destroy(*coin.GetComponent<BoxCollider>());
+            auto& ball = coin.AddComponent<SphereCollider>();
+            ball.SetRadius(0.25f);
+            ball.SetIsTrigger(true);
+        }
+        const int mask = LayerMask::GetMask("Default");
+        StepFrames(1);
+        EXPECT_TRUE(Physics::Raycast({3.f, 5.f, 0.f}, kDown, 10.f, mask));
+        for (int frame = 0; frame < 5; ++frame) {
+            coin.GetTransform().SetLocalRotation(coin.GetTransform().LocalRotation() * math::Euler(0.f, 0.f, 90.f)); // a cube: the same shape
+            StepFrames(1);
+        }
+        coin.GetTransform().SetPosition({3.f, 2.f, 0.f});
+        StepFrames(2);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::Raycast({3.f, 5.f, 0.f}, kDown, 10.f, mask, hit));
+        EXPECT_NEAR(hit.point.y, 2.25f, 1e-3f);
+        // Moved again between steps: seen at once, as it moved lately.
+        coin.GetTransform().SetPosition({6.f, 2.f, 0.f});
+        EXPECT_FALSE(Physics::Raycast({3.f, 5.f, 0.f}, kDown, 10.f, mask));
+        EXPECT_TRUE(Physics::Raycast({6.f, 5.f, 0.f}, kDown, 10.f, mask));
+        Destroy(coin);
+        StepFrames(1);
+    }
 }
 
 TEST_F(TrackRays, ScaledAndRotatedShapes) {
