@@ -78,11 +78,10 @@ template <class Step> LinkablePiece* EndOf(LinkablePiece* start, Step step) {
     }
 }
 
-// A piece's world position. A body in the world answers from its pose, which is its transform's
-// (a moved transform is pushed first) without composing the parent chain again.
+// A piece's world position: its transform's, which the physics writes after every step. (The
+// strand's holder stays put, so the pieces' parent keeps its composed pose.)
 Vector3 PiecePosition(LinkablePiece& piece) {
-    const engine::Rigidbody* rb = piece.GetRigidbody();
-    return rb != nullptr && rb->IsInWorld() ? rb->Position() : piece.GetTransform().Position();
+    return piece.GetTransform().Position();
 }
 
 // Equal coordinates give equal hashes: a zero of either sign counts as +0, as == has them.
