@@ -29,6 +29,7 @@ public:
     // Enabled and its object active in the hierarchy: the component takes engine calls.
     bool IsActiveAndEnabled() const { return _registered; }
     bool IsDestroyed() const { return _destroyed; }
+    bool HearsTriggerStay() const { return _hearsTriggerStay; }
 
     // Engine calls; the defaults do nothing. The per-frame defaults (FixedUpdate, Update,
     // LateUpdate) also note that the component's class has no such call of its own, and the engine
@@ -42,9 +43,11 @@ public:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-    // Physics notices, delivered in the physics step to every component of both objects.
+    // Physics notices, delivered in the physics step to every component of both objects. The
+    // default OnTriggerStay (the notice of every step) also notes that the class has none of its
+    // own, and the physics stops sending it: an override must never call it.
     virtual void OnTriggerEnter(Collider& /*other*/) {}
-    virtual void OnTriggerStay(Collider& /*other*/) {}
+    virtual void OnTriggerStay(Collider& /*other*/) { _hearsTriggerStay = false; }
     virtual void OnTriggerExit(Collider& /*other*/) {}
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
 
@@ -64,6 +67,7 @@ private:
     static constexpr unsigned char kLateUpdateCall = 4;
     // The per-frame calls the engine still makes (a default, once called, clears its bit).
     unsigned char _frameCalls = kFixedUpdateCall | kUpdateCall | kLateUpdateCall;
+    bool _hearsTriggerStay = true;
 };
 
 } // namespace engine

@@ -1654,7 +1654,7 @@ void PhysicsEngine::Deliver(const Event& local, std::ptrdiff_t index, bool toA) 
                 return;
             }
             Component* c = components[k].get();
-            if (c->IsDestroyed()) {
+            if (c->IsDestroyed() || (now->kind == EventKind::TriggerStay && !c->HearsTriggerStay())) {
                 continue;
             }
             Collider& other = *(toA ? now->b : now->a);
