@@ -74,6 +74,7 @@ constexpr btScalar kSleepAngular = btScalar(0.1); // rad/s
 constexpr int64_t kMoverSteps = 50;               // "moved lately": within this many steps (1 s)
 constexpr size_t kMaxRecordedRays = 4096;
 constexpr btScalar kParkedAt = btScalar(1e7); // bounds of a body without a solid (metres)
+constexpr btScalar kShortRay = btScalar(20);   // rays up to this long look for leaves by their box
 constexpr size_t kRebuildTreeAfter = 32;      // colliders entering at once
 constexpr int64_t kTreeSettleSteps = 3;       // Bullet moves still proxies to their tree after 2 steps
 
@@ -1739,7 +1740,33 @@ void PhysicsEngine::VisitRay(const btVector3& from, const btVector3& to, Visit&&
         cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0 ? 1u : 0u;
     }
     cb.m_lambda_max = length;
-    _bt->broadphase.rayTest(from, to, cb);
+    if (length > kShortRay) {
+        _bt->broadphase.rayTest(from, to, cb);
+        return;
+    }
+    // A short ray (every ray of the racers) looks for the bounds that overlap its own box, which
+    // costs a tree walk a fraction of Bullet's ray walk, and tests the ray against those leaves'
+    // bounds only. The candidates are the same; the tests that follow pick the hit.
+    struct Leaves final : btDbvt::ICollide {
+        Callback& cb;
+        const btVector3& from;
+        explicit Leaves(Callback& c, const btVector3& f) : cb(c), from(f) {}
+        void Process(const btDbvtNode* leaf) override {
+            const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+            btScalar enter = 1;
+            if (btRayAabb2(from, cb.m_rayDirectionInverse, cb.m_signs, bounds, enter, 0, cb.m_lambda_max)) {
+                cb.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+            }
+        }
+    } leaves(cb, from);
+    btVector3 lo = from;
+    btVector3 hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
+    for (const btDbvt& tree : _bt->broadphase.m_sets) {
+        tree.collideTV(tree.m_root, box, leaves);
+    }
 }
 
 namespace {

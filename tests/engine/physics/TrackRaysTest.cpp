@@ -317,6 +317,11 @@ TEST_F(TrackRays, EachRayOfTheMovementCode) {
         EXPECT_NEAR(test::AngleFromUp(hit.normal), c.angleFromUp, 0.01f);
         EXPECT_NEAR(glm::length(hit.normal), 1.f, 1e-5f);
         EXPECT_LT(glm::length(hit.point - (origin + c.direction * c.distance)), 1e-4f);
+        // Short and long rays walk the bounds differently: a long one finds the same nearest hit.
+        RaycastHit far;
+        ASSERT_TRUE(Physics::Raycast(origin, c.direction, 1000.f, mask, far));
+        EXPECT_EQ(far.collider, hit.collider);
+        EXPECT_NEAR(far.distance, hit.distance, 1e-4f);
     }
 }
 
