@@ -54,9 +54,14 @@ private:
     std::string _error;
 };
 
+std::string FieldPlace(const std::string& place, const std::string& name) {
+    return place.empty() ? name : place + "." + name;
+}
+
 // Refuses fields other than `allowed` (and "note"): a misspelt name would otherwise be ignored.
-bool OnlyFields(Check& check, const Json& object, const std::string& place,
-                std::initializer_list<const char*> allowed) {
+// None is required.
+bool KnownFields(Check& check, const Json& object, const std::string& place,
+                 std::initializer_list<const char*> allowed) {
     if (!object.is_object()) {
         return check.Fail(place, "must be an object");
     }
@@ -66,12 +71,21 @@ bool OnlyFields(Check& check, const Json& object, const std::string& place,
             known = known || key == name;
         }
         if (!known) {
-            return check.Fail(place.empty() ? key : place + "." + key, "unknown field");
+            return check.Fail(FieldPlace(place, key), "unknown field");
         }
+    }
+    return true;
+}
+
+// As KnownFields, with every allowed field required.
+bool OnlyFields(Check& check, const Json& object, const std::string& place,
+                std::initializer_list<const char*> allowed) {
+    if (!KnownFields(check, object, place, allowed)) {
+        return false;
     }
     for (const char* name : allowed) {
         if (!object.contains(name)) {
-            return check.Fail(place.empty() ? name : place + "." + name, "is missing");
+            return check.Fail(FieldPlace(place, name), "is missing");
         }
     }
     return true;
@@ -100,23 +114,6 @@ bool ReadSize(Check& check, const Json& v, const std::string& place, float& out)
     return true;
 }
 
-// Refuses fields other than `allowed` (and "note"); none is required.
-bool KnownFields(Check& check, const Json& object, const std::string& place,
-                 std::initializer_list<const char*> allowed) {
-    if (!object.is_object()) {
-        return check.Fail(place, "must be an object");
-    }
-    for (const auto& [key, value] : object.items()) {
-        bool known = key == "note";
-        for (const char* name : allowed) {
-            known = known || key == name;
-        }
-        if (!known) {
-            return check.Fail(place + "." + key, "unknown field");
-        }
-    }
-    return true;
-}
 
 bool ReadNumber(Check& check, const Json& v, const std::string& place, float lo, float hi, float& out) {
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
