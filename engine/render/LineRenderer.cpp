@@ -10,27 +10,33 @@ namespace engine {
 // --- LineRenderer ---
 
 void LineRenderer::SetPosition(int index, const Vector3& p) {
-    if (index >= 0 && index < PositionCount()) {
+    if (index >= 0 && index < PositionCount()) { // fills due points first: the others stay
         _positions[static_cast<size_t>(index)] = p;
     }
 }
 
 void LineRenderer::SetPositionCount(int count) {
+    if (count <= 0) {
+        _due = nullptr; // nothing of the due points would be kept
+    }
+    Points();
     _positions.resize(static_cast<size_t>(std::max(0, count)), Vector3(0.f));
 }
 
 Vector3 LineRenderer::GetPosition(int index) const {
-    return index >= 0 && index < PositionCount() ? _positions[static_cast<size_t>(index)] : Vector3(0.f);
+    const std::vector<Vector3>& points = Points();
+    return index >= 0 && index < static_cast<int>(points.size()) ? points[static_cast<size_t>(index)] : Vector3(0.f);
 }
 
 void LineRenderer::WorldPositions(std::vector<Vector3>& out) const {
     out.clear();
+    const std::vector<Vector3>& points = Points();
     if (useWorldSpace) {
-        out.insert(out.end(), _positions.begin(), _positions.end());
+        out.insert(out.end(), points.begin(), points.end());
         return;
     }
     const Matrix4 m = GetTransform().LocalToWorldMatrix();
-    for (const Vector3& p : _positions) {
+    for (const Vector3& p : points) {
         out.push_back(Vector3(m * Vector4(p, 1.f)));
     }
 }
@@ -38,8 +44,9 @@ void LineRenderer::WorldPositions(std::vector<Vector3>& out) const {
 Bounds LineRenderer::WorldBounds() const {
     Bounds b;
     const Matrix4 m = useWorldSpace ? Matrix4(1.f) : GetTransform().LocalToWorldMatrix();
-    for (size_t i = 0; i < _positions.size(); ++i) {
-        const Vector3 p = Vector3(m * Vector4(_positions[i], 1.f));
+    const std::vector<Vector3>& points = Points();
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vector3 p = Vector3(m * Vector4(points[i], 1.f));
         if (i == 0) {
             b.center = p;
         } else {

@@ -10,6 +10,18 @@
 
 namespace engine {
 
+// An owner whose line follows its own state: it says that its points are due, and the line asks
+// it for them when they are next read (to be drawn, or by a caller). A frame that is not drawn
+// reads none, so the work of a line that only serves the drawing is not done at all.
+class LinePointSource {
+public:
+    // Fills `points` (emptied first) with the line's points now.
+    virtual void FillLinePoints(std::vector<Vector3>& points) = 0;
+
+protected:
+    ~LinePointSource() = default;
+};
+
 class LineRenderer final : public Renderer {
 public:
     float startWidth = 0.1f;
@@ -21,13 +33,20 @@ public:
     // Joins the last point to the first.
     bool loop = false;
 
-    void SetPositions(std::vector<Vector3> positions) { _positions = std::move(positions); }
+    void SetPositions(std::vector<Vector3> positions) {
+        _due = nullptr;
+        _positions = std::move(positions);
+    }
     void SetPosition(int index, const Vector3& p);
-    int PositionCount() const { return static_cast<int>(_positions.size()); }
+    int PositionCount() const { return static_cast<int>(Points().size()); }
     // Keeps the first `count` points (new ones at the origin).
     void SetPositionCount(int count);
     Vector3 GetPosition(int index) const;
-    const std::vector<Vector3>& Positions() const { return _positions; }
+    const std::vector<Vector3>& Positions() const { return Points(); }
+    // The points are `source`'s, filled in at the next read (nullptr: no longer due; the points
+    // stay as last filled). Any setting of points above cancels it.
+    void SetPointsDue(LinePointSource* source) { _due = source; }
+    bool PointsDueFrom(const LinePointSource* source) const { return _due == source && source != nullptr; }
 
     // World positions of the points, into `out` (cleared first).
     void WorldPositions(std::vector<Vector3>& out) const;
@@ -38,7 +57,18 @@ public:
     ~LineRenderer() override;
 
 private:
-    std::vector<Vector3> _positions;
+    const std::vector<Vector3>& Points() const {
+        if (_due != nullptr) {
+            LinePointSource* source = _due;
+            _due = nullptr;
+            _positions.clear();
+            source->FillLinePoints(_positions);
+        }
+        return _positions;
+    }
+
+    mutable std::vector<Vector3> _positions;
+    mutable LinePointSource* _due = nullptr;
     bool _listed = false;
 };
 

@@ -729,14 +729,28 @@ void HairStrand::Reset(int growStartingHairLength) {
 }
 
 void HairStrand::LateUpdate() {
-    if (_resetting || HairPhysics == nullptr || HairLineRenderer == nullptr) {
+    if (_resetting || HairPhysics == nullptr || HairLineRenderer == nullptr || HairLineRenderer->LineRenderer == nullptr) {
         return;
     }
-    _points.clear();
+    HairLineRenderer->LineRenderer->SetPointsDue(this);
+}
+
+void HairStrand::OnDisable() {
+    if (HairLineRenderer != nullptr && HairLineRenderer->LineRenderer != nullptr &&
+        HairLineRenderer->LineRenderer->PointsDueFrom(this)) {
+        HairLineRenderer->LineRenderer->Positions(); // filled now, while the pieces are there
+    }
+}
+
+void HairStrand::FillLinePoints(std::vector<Vector3>& points) {
+    points.clear();
     if (StartTransform != nullptr) {
         // The transform itself, not the skull clasp's body: asking the body of a clasp that rode
         // the head since the last step would bring the body up to date first.
-        _points.push_back(StartTransform->Position());
+        points.push_back(StartTransform->Position());
+    }
+    if (HairPhysics == nullptr) {
+        return;
     }
     // Exact duplicates go, the first of them kept. Each point is looked for among those of its
     // hash (equal points always share one); past half the table, the list itself is walked.
@@ -748,30 +762,29 @@ void HairStrand::LateUpdate() {
     }
     const uint32_t stamp = static_cast<uint32_t>(_pointStamp) << 16;
     constexpr size_t kSlotMask = std::tuple_size_v<decltype(_pointSlots)> - 1;
-    if (!_points.empty()) {
-        _pointSlots[PointHash(_points.front()) & kSlotMask] = stamp | 1u;
+    if (!points.empty()) {
+        _pointSlots[PointHash(points.front()) & kSlotMask] = stamp | 1u;
     }
     for (const Vector3& p : HairPhysics->GetHairPositions(kDrawInterpolations)) {
-        if (_points.size() >= _pointSlots.size() / 2) {
-            if (std::find(_points.begin(), _points.end(), p) == _points.end()) {
-                _points.push_back(p);
+        if (points.size() >= _pointSlots.size() / 2) {
+            if (std::find(points.begin(), points.end(), p) == points.end()) {
+                points.push_back(p);
             }
             continue;
         }
         size_t slot = PointHash(p) & kSlotMask;
         bool seen = false;
         for (; (_pointSlots[slot] & 0xFFFF0000u) == stamp; slot = (slot + 1) & kSlotMask) {
-            if (_points[(_pointSlots[slot] & 0xFFFFu) - 1u] == p) {
+            if (points[(_pointSlots[slot] & 0xFFFFu) - 1u] == p) {
                 seen = true;
                 break;
             }
         }
         if (!seen) {
-            _points.push_back(p);
-            _pointSlots[slot] = stamp | static_cast<uint32_t>(_points.size());
+            points.push_back(p);
+            _pointSlots[slot] = stamp | static_cast<uint32_t>(points.size());
         }
     }
-    HairLineRenderer->UpdateLineRenderer(_points);
 }
 
 void GravityHair::Init() {

@@ -18,6 +18,7 @@
 #include "engine/base/Math.h"
 #include "engine/object/Component.h"
 #include "engine/object/Scene.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
 
@@ -29,7 +30,6 @@
 
 namespace engine {
 class ConfigurableJoint;
-class LineRenderer;
 class Material;
 class Rigidbody;
 } // namespace engine
@@ -199,8 +199,9 @@ public:
     void UpdateLineRenderer(const std::vector<engine::Vector3>& points);
 };
 
-// A chain and its drawing.
-class HairStrand : public engine::Component {
+// A chain and its drawing. The drawn points are worked out when the line is read (drawn, or asked
+// for), as of that moment: a frame that draws nothing costs the strand nothing.
+class HairStrand : public engine::Component, public engine::LinePointSource {
 public:
     // --- Editor-set ---
     Hair* HairPhysics = nullptr;
@@ -216,13 +217,17 @@ public:
     void Shrink(bool spawnPickup);
     // Tears the chain down and, for k > 0, builds it again with k segments; drawn again 0.1 s later.
     void Reset(int growStartingHairLength);
-    // After every frame's updates: the strand through its start and the chain's points.
+    // After every frame's updates: the line is due to show the strand through its start and the
+    // chain's points.
     void LateUpdate() override;
+    // The line's points: the start, then the chain's, without exact duplicates.
+    void FillLinePoints(std::vector<engine::Vector3>& points) override;
+    // A strand that stops keeps the line of its last frame.
+    void OnDisable() override;
 
 private:
     int _length = 0;
     bool _resetting = false;
-    std::vector<engine::Vector3> _points; // reused by every drawing
     // The drawing's points by a hash of their coordinates, for the removal of exact duplicates:
     // a slot holds the drawing's stamp (high 16 bits) and the point's index + 1 (low 16 bits).
     std::array<uint32_t, 256> _pointSlots{};

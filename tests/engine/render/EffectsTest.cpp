@@ -243,4 +243,46 @@ TEST_F(EffectsTest, EffectsDrawTogetherInFewCalls) {
     EXPECT_TRUE(shadow.GetComponent<DecalProjector>()->IsVisible());
 }
 
+// A line whose points are due is filled by its source at the next read (a drawn frame reads it),
+// once per time it is due; setting points by hand cancels what is due.
+TEST_F(EffectsTest, DuePointsAreFilledAtTheNextReadOnly) {
+    struct CountingSource final : LinePointSource {
+        int fills = 0;
+        void FillLinePoints(std::vector<Vector3>& points) override {
+            ++fills;
+            points.assign({Vector3(0.f), Vector3(static_cast<float>(fills), 0.f, 0.f)});
+        }
+    } source;
+    GameObject& lineObject = scene->CreateGameObject("Line");
+    auto& line = lineObject.AddComponent<LineRenderer>();
+    line.SetPointsDue(&source);
+    EXPECT_EQ(source.fills, 0) << "nothing is worked out before it is read";
+    StepFrames();
+    EXPECT_EQ(source.fills, 1) << "the drawing reads the line";
+    EXPECT_EQ(line.GetPosition(1), Vector3(1.f, 0.f, 0.f));
+    EXPECT_FALSE(line.PointsDueFrom(&source));
+
+    struct Case {
+        const char* name;
+        void (*set)(LineRenderer&);
+        int points;
+        int fills; // after the case
+    };
+    const Case cases[] = {
+        {"points set by hand", [](LineRenderer& l) { l.SetPositions({Vector3(5.f)}); }, 1, 1},
+        {"emptied", [](LineRenderer& l) { l.SetPositionCount(0); }, 0, 1},
+        {"cut to one point", [](LineRenderer& l) { l.SetPositionCount(1); }, 1, 2},
+        {"one point moved", [](LineRenderer& l) { l.SetPosition(0, Vector3(7.f)); }, 2, 3},
+        {"cancelled", [](LineRenderer& l) { l.SetPointsDue(nullptr); }, 2, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        line.SetPointsDue(&source);
+        c.set(line);
+        EXPECT_EQ(line.PositionCount(), c.points);
+        EXPECT_EQ(source.fills, c.fills);
+    }
+    EXPECT_EQ(line.GetPosition(0), Vector3(7.f)) << "a moved point stays where it was put";
+}
+
 } // namespace

@@ -384,6 +384,27 @@ TEST_F(HairFixture, TheStrandIsDrawnFromItsStartThroughEveryPieceButTheTip) {
     EXPECT_LT(glm::distance(between, expected), 1e-4f);
 }
 
+// The line is worked out when it is read; a strand that stops (its object switched off) keeps the
+// line of its last frame, however its head moves on.
+TEST_F(HairFixture, AStoppedStrandKeepsTheLineOfItsLastFrame) {
+    gravity->Reset();
+    Seconds(1.f);
+    std::vector<Vector3> expected{strand->StartTransform->Position()};
+    for (const Vector3& p : hair->GetHairPositions(5)) {
+        if (std::find(expected.begin(), expected.end(), p) == expected.end()) {
+            expected.push_back(p);
+        }
+    }
+    strand->GetGameObject().SetActive(false);
+    head->GetTransform().Translate({3.f, 0.f, 0.f});
+    Seconds(0.5f);
+    const LineRenderer& line = *strand->HairLineRenderer->LineRenderer;
+    ASSERT_EQ(line.PositionCount(), static_cast<int>(expected.size()));
+    for (int i = 0; i < line.PositionCount(); ++i) {
+        ASSERT_EQ(line.GetPosition(i), expected[static_cast<size_t>(i)]) << "point " << i;
+    }
+}
+
 // The drawn points are the start and the chain's points with every exact duplicate dropped (the
 // first kept), whatever their number and however many pieces lie on one another.
 TEST_F(HairFixture, TheDrawingDropsEveryExactDuplicate) {
