@@ -181,6 +181,7 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         row.bias = (pointB - pointA) * errorReduction;
         _chainRows.push_back(row);
     }
+    OrderChainRows();
     for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
         for (const ChainRow& row : _chainRows) {
             ChainState* a = row.slotA >= 0 ? &_chainStates[static_cast<size_t>(row.slotA)] : nullptr;
@@ -232,6 +233,49 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
     for (BodyProxy* b : _chainBodies) {
         b->body->clearForces();
     }
+}
+
+// Rows that share no moving body commute: the order of the solver matters only between rows that
+// share one. Each row gets its depth (one more than that of the last row before it on either of
+// its bodies) and the rows go by depth, keeping their order within a depth. Every row still comes
+// after the rows it depends on, so the impulses are exactly those of the written order, but the
+// rows of different strands now alternate and a row no longer waits for the one just before it.
+void PhysicsEngine::OrderChainRows() {
+    const size_t rows = _chainRows.size();
+    _chainSlotDepth.assign(_chainStates.size(), 0);
+    _chainRowDepth.resize(rows);
+    int deepest = 0;
+    for (size_t i = 0; i < rows; ++i) {
+        const ChainRow& row = _chainRows[i];
+        int depth = 0;
+        for (const int slot : {row.slotA, row.slotB}) {
+            if (slot >= 0) {
+                depth = std::max(depth, _chainSlotDepth[static_cast<size_t>(slot)]);
+            }
+        }
+        ++depth;
+        for (const int slot : {row.slotA, row.slotB}) {
+            if (slot >= 0) {
+                _chainSlotDepth[static_cast<size_t>(slot)] = depth;
+            }
+        }
+        _chainRowDepth[i] = depth;
+        deepest = std::max(deepest, depth);
+    }
+    // A counting sort: where each depth's rows start, then each row to its place.
+    _chainDepthStart.assign(static_cast<size_t>(deepest) + 2, 0);
+    for (size_t i = 0; i < rows; ++i) {
+        ++_chainDepthStart[static_cast<size_t>(_chainRowDepth[i]) + 1];
+    }
+    for (size_t d = 1; d < _chainDepthStart.size(); ++d) {
+        _chainDepthStart[d] += _chainDepthStart[d - 1];
+    }
+    _chainRowsOrdered.resize(rows);
+    for (size_t i = 0; i < rows; ++i) {
+        int& place = _chainDepthStart[static_cast<size_t>(_chainRowDepth[i])];
+        _chainRowsOrdered[static_cast<size_t>(place++)] = _chainRows[i];
+    }
+    _chainRows.swap(_chainRowsOrdered);
 }
 
 } // namespace engine::detail

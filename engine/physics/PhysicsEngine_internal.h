@@ -265,6 +265,7 @@ private:
     // no longer qualify (see JointChains.cpp).
     void UpdateChains(btDiscreteDynamicsWorld& world);
     void StepChains(btDiscreteDynamicsWorld& world, float dt);
+    void OrderChainRows();
     void WriteBack();
     void CollectPairs();
     void Dispatch();
@@ -295,6 +296,10 @@ private:
     std::vector<JointState*> _chainJoints;
     std::vector<ChainState> _chainStates;
     std::vector<ChainRow> _chainRows;
+    std::vector<ChainRow> _chainRowsOrdered; // scratch of OrderChainRows, as are the three below
+    std::vector<int> _chainRowDepth;
+    std::vector<int> _chainSlotDepth;
+    std::vector<int> _chainDepthStart;
     std::vector<RecordedRay> _rays;
     std::vector<RaycastHit> _scratchHits;
     uint32_t _nextSerial = 1;
