@@ -3,6 +3,7 @@
 #include "engine/object/ObjectWorld.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace engine {
 
@@ -58,7 +59,10 @@ void Scene::DestroyAllNow() {
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
-    auto it = std::find_if(_objects.begin(), _objects.end(), [&](const auto& p) { return p.get() == &object; });
+    // From the back: what goes away during play (effects, pooled pieces) was mostly made lately,
+    // behind the scene's thousands of built objects.
+    auto back = std::find_if(_objects.rbegin(), _objects.rend(), [&](const auto& p) { return p.get() == &object; });
+    auto it = std::next(back).base();
     std::unique_ptr<GameObject> owned = std::move(*it);
     _objects.erase(it);
     return owned;

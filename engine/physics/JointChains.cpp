@@ -135,40 +135,40 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
                         FromBt(body.getTotalTorque()) * (state.inverseInertia * dt);
         _chainStates.push_back(state);
     }
+    // A side that holds still (kinematic or asleep) gets a state of its own with no mass and no
+    // velocity: the impulses it takes change nothing, so the solver needs no case for it. (One per
+    // side, not one shared: rows of different strands would wait on each other's writes to it.)
+    const size_t moving = _chainStates.size();
+    auto stillSide = [this] {
+        _chainStates.push_back(ChainState{nullptr, 0.f, 0.f, Vector3(0.f), Vector3(0.f)});
+        return static_cast<int>(_chainStates.size() - 1);
+    };
     // Each joint's set-up holds for the whole step: arms, the inverse of the 3x3 mass the two
-    // points show to an impulse between them, and the gap to close. A side that does not move
-    // (kinematic or asleep) keeps its velocity.
+    // points show to an impulse between them, and the gap to close. The velocity of the point on a
+    // side that holds still goes into the bias.
     _chainRows.clear();
     const float errorReduction = info.m_erp / dt;
     for (JointState* s : _chainJoints) {
-        ChainRow row;
-        row.slotA = s->a->chained ? s->a->chainSlot : -1;
-        row.slotB = s->b->chained ? s->b->chainSlot : -1;
-        if (row.slotA < 0 && row.slotB < 0) {
+        const bool movesA = s->a->chained && s->a->chainSlot >= 0;
+        const bool movesB = s->b->chained && s->b->chainSlot >= 0;
+        if (!movesA && !movesB) {
             continue;
         }
+        ChainRow row;
+        row.slotA = movesA ? s->a->chainSlot : stillSide();
+        row.slotB = movesB ? s->b->chainSlot : stillSide();
         const btRigidBody& a = *s->a->body;
         const btRigidBody& b = *s->b->body;
         row.armA = FromBt(a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA());
         row.armB = FromBt(b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB());
+        const ChainState& stateA = _chainStates[static_cast<size_t>(row.slotA)];
+        const ChainState& stateB = _chainStates[static_cast<size_t>(row.slotB)];
+        row.turnA = row.armA * stateA.inverseInertia;
+        row.turnB = row.armB * stateB.inverseInertia;
         // For a side of inverse mass m and inverse inertia i with arm r: m + i (|r|^2 - r r^T).
-        Matrix3 k(0.f);
-        float diagonal = 0.f;
-        auto addSide = [&](int slot, const Vector3& arm) {
-            const ChainState& state = _chainStates[static_cast<size_t>(slot)];
-            diagonal += state.inverseMass + state.inverseInertia * glm::dot(arm, arm);
-            k -= glm::outerProduct(arm, arm) * state.inverseInertia;
-        };
-        if (row.slotA >= 0) {
-            addSide(row.slotA, row.armA);
-        } else {
-            row.fixedVelocityA = FromBt(a.getLinearVelocity()) + glm::cross(FromBt(a.getAngularVelocity()), row.armA);
-        }
-        if (row.slotB >= 0) {
-            addSide(row.slotB, row.armB);
-        } else {
-            row.fixedVelocityB = FromBt(b.getLinearVelocity()) + glm::cross(FromBt(b.getAngularVelocity()), row.armB);
-        }
+        const float diagonal = stateA.inverseMass + stateA.inverseInertia * glm::dot(row.armA, row.armA) +
+                               stateB.inverseMass + stateB.inverseInertia * glm::dot(row.armB, row.armB);
+        Matrix3 k = -(glm::outerProduct(row.armA, row.turnA) + glm::outerProduct(row.armB, row.turnB));
         k[0][0] += diagonal;
         k[1][1] += diagonal;
         k[2][2] += diagonal;
@@ -179,26 +179,30 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         const Vector3 pointA = FromBt(a.getCenterOfMassPosition()) + row.armA;
         const Vector3 pointB = FromBt(b.getCenterOfMassPosition()) + row.armB;
         row.bias = (pointB - pointA) * errorReduction;
+        if (!movesA) {
+            row.bias -= FromBt(a.getLinearVelocity()) + glm::cross(FromBt(a.getAngularVelocity()), row.armA);
+        }
+        if (!movesB) {
+            row.bias += FromBt(b.getLinearVelocity()) + glm::cross(FromBt(b.getAngularVelocity()), row.armB);
+        }
         _chainRows.push_back(row);
     }
     OrderChainRows();
+    ChainState* states = _chainStates.data();
     for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
         for (const ChainRow& row : _chainRows) {
-            ChainState* a = row.slotA >= 0 ? &_chainStates[static_cast<size_t>(row.slotA)] : nullptr;
-            ChainState* b = row.slotB >= 0 ? &_chainStates[static_cast<size_t>(row.slotB)] : nullptr;
-            const Vector3 velocityA = a != nullptr ? a->linear + glm::cross(a->angular, row.armA) : row.fixedVelocityA;
-            const Vector3 velocityB = b != nullptr ? b->linear + glm::cross(b->angular, row.armB) : row.fixedVelocityB;
+            ChainState& a = states[row.slotA];
+            ChainState& b = states[row.slotB];
+            const Vector3 velocityA = a.linear + glm::cross(a.angular, row.armA);
+            const Vector3 velocityB = b.linear + glm::cross(b.angular, row.armB);
             const Vector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
-            if (a != nullptr) {
-                a->linear += impulse * a->inverseMass;
-                a->angular += glm::cross(row.armA, impulse) * a->inverseInertia;
-            }
-            if (b != nullptr) {
-                b->linear -= impulse * b->inverseMass;
-                b->angular -= glm::cross(row.armB, impulse) * b->inverseInertia;
-            }
+            a.linear += impulse * a.inverseMass;
+            a.angular += glm::cross(row.turnA, impulse);
+            b.linear -= impulse * b.inverseMass;
+            b.angular -= glm::cross(row.turnB, impulse);
         }
     }
+    _chainStates.resize(moving); // the still sides' states go
     // Bullet's cap on a step's turn: a quarter turn.
     const float maxAngular = SIMD_HALF_PI / dt;
     for (const ChainState& state : _chainStates) {
@@ -249,15 +253,11 @@ void PhysicsEngine::OrderChainRows() {
         const ChainRow& row = _chainRows[i];
         int depth = 0;
         for (const int slot : {row.slotA, row.slotB}) {
-            if (slot >= 0) {
-                depth = std::max(depth, _chainSlotDepth[static_cast<size_t>(slot)]);
-            }
+            depth = std::max(depth, _chainSlotDepth[static_cast<size_t>(slot)]);
         }
         ++depth;
         for (const int slot : {row.slotA, row.slotB}) {
-            if (slot >= 0) {
-                _chainSlotDepth[static_cast<size_t>(slot)] = depth;
-            }
+            _chainSlotDepth[static_cast<size_t>(slot)] = depth;
         }
         _chainRowDepth[i] = depth;
         deepest = std::max(deepest, depth);

@@ -214,15 +214,17 @@ private:
         Vector3 linear;
         Vector3 angular;
     };
-    struct ChainRow { // a ball joint of the joint chains during a step
-        int slotA;    // index in _chainStates of a side that moves; -1 when it holds still
+    struct ChainRow {  // a ball joint of the joint chains during a step
+        int slotA;     // index in _chainStates of each side (a side that holds still has its own)
         int slotB;
-        Vector3 armA; // from each body's centre to the joint's point, in world axes
+        Vector3 armA;  // from each body's centre to the joint's point, in world axes
         Vector3 armB;
-        Vector3 fixedVelocityA{0.f}; // the point's velocity on a side that does not move
-        Vector3 fixedVelocityB{0.f};
+        Vector3 turnA; // the arms times their side's inverse inertia: an impulse's turn
+        Vector3 turnB;
         Matrix3 inverseK; // inverse of the 3x3 mass the two points show to an impulse between them
-        Vector3 bias;     // velocity that closes the error reduction's share of the gap
+        // The velocity that closes the error reduction's share of the gap, less that of the point on
+        // a side that holds still (kinematic or asleep: its velocity is that of the whole step).
+        Vector3 bias;
     };
     struct RecordedRay {
         Vector3 from;
