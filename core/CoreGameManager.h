@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BaseGameManager;
@@ -139,7 +140,7 @@ public:
 
     // State.
     bool IsGameRunning();
-    const std::string& StoppedAt() const { return _stoppedAt; }
+    std::string_view StoppedAt() const { return _stoppedAt; }
     bool IsPaused() const { return _isPaused; }
     void SetIsPaused(bool paused) { _isPaused = paused; }
     bool HasGameLoaded() const { return _hasGameLoaded; }
@@ -184,7 +185,7 @@ private:
     bool _isPaused = false;
     bool _hasGameLoaded = false;
     std::string _gameMode;
-    std::string _stoppedAt;
+    std::string_view _stoppedAt; // always one of IsGameRunning's literals: asked every frame
     float _timeScaleBeforePause = -1.f;      // time scale saved by a pause that changes time
     float _timeScaleFixedBeforePause = -1.f; // physics step duration saved by such a pause
 };
