@@ -10,6 +10,7 @@ namespace engine {
 
 namespace {
 uint64_t g_transformStamp = 0; // global, so a later change anywhere has a larger stamp
+constexpr float kUnitTolerance = 4e-7f; // about three units in the last place of 1
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
@@ -18,7 +19,11 @@ void Transform::SetLocalPosition(const Vector3& p) {
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
-    _localRotation = glm::normalize(q);
+    // A rotation that is already of unit length (to a few units in the last place, as a product
+    // of unit rotations is) is kept as it is: the square root and division of normalising it are
+    // the whole cost of turning a spinning object every frame. Longer drift is normalised away.
+    const float lengthSquared = glm::dot(q, q);
+    _localRotation = std::fabs(lengthSquared - 1.f) <= kUnitTolerance ? q : glm::normalize(q);
     _version = ++g_transformStamp;
 }
 

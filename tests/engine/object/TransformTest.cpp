@@ -120,3 +120,22 @@ TEST(Transform, AWorldPoseReadBeforeAChangeUpTheChainIsNeverStale) {
                    glm::normalize(Vector3(expected * Vector4(0.f, 0.f, 1.f, 0.f))));
     }
 }
+
+// A rotation is kept of unit length: one given much off it is normalised, one that a product of
+// unit rotations leaves a hair off it is kept, and turning an object by a small step every frame
+// for a long time never lets its length drift.
+TEST(Transform, LocalRotationsStayOfUnitLength) {
+    Scene s("S", 0);
+    Transform& t = s.CreateGameObject("spinner").GetTransform();
+    t.SetLocalRotation(Quaternion(2.f, 0.f, 0.f, 0.f));
+    EXPECT_EQ(t.LocalRotation(), Quaternion(1.f, 0.f, 0.f, 0.f));
+    t.SetLocalRotation(Quaternion(0.f, 0.f, 0.f, 0.5f));
+    EXPECT_EQ(t.LocalRotation(), Quaternion(0.f, 0.f, 0.f, 1.f));
+
+    const Quaternion step = math::AngleAxis(0.37f, glm::normalize(Vector3(1.f, 2.f, 0.5f)));
+    t.SetLocalRotation(Quaternion(1.f, 0.f, 0.f, 0.f));
+    for (int frame = 0; frame < 200000; ++frame) {
+        t.SetLocalRotation(t.LocalRotation() * step);
+        ASSERT_NEAR(glm::length(t.LocalRotation()), 1.f, 1e-6f) << "frame " << frame;
+    }
+}
