@@ -18,6 +18,8 @@
 
 #include "engine/physics/PhysicsEngine_internal.h"
 
+#include "engine/physics/BoxTriggerOverlap_internal.h"
+
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 
@@ -178,9 +180,9 @@ public:
     }
 };
 
-// Trigger pairs of convex shapes are tested with the overlap-only solver above; every other pair
-// (and box against box or sphere against sphere, which Bullet answers without EPA) as Bullet
-// chooses.
+// Trigger pairs of two boxes are separated on their axes alone (BoxTriggerOverlap); other trigger
+// pairs of convex shapes are tested with the overlap-only solver above; every other pair (and
+// sphere against sphere, which Bullet answers without EPA) as Bullet chooses.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -191,11 +193,14 @@ public:
         const btCollisionShape* shapeB = b->getCollisionShape();
         const bool trigger = !a->getCollisionObject()->hasContactResponse() ||
                              !b->getCollisionObject()->hasContactResponse();
-        const bool sameSimpleKind = shapeA->getShapeType() == shapeB->getShapeType() &&
-                                    (shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE ||
-                                     shapeA->getShapeType() == SPHERE_SHAPE_PROXYTYPE);
+        if (type == BT_CONTACT_POINT_ALGORITHMS && trigger && shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+            shapeB->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            return NewBoxTriggerOverlap(*this, shared, a, b);
+        }
+        const bool spheres = shapeA->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
+                             shapeB->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
         if (type != BT_CONTACT_POINT_ALGORITHMS || !trigger || !shapeA->isConvex() || !shapeB->isConvex() ||
-            sameSimpleKind) {
+            spheres) {
             return btCollisionDispatcher::findAlgorithm(a, b, shared, type);
         }
         btCollisionAlgorithmConstructionInfo info;
