@@ -18,7 +18,7 @@
 
 #include "engine/physics/PhysicsEngine_internal.h"
 
-#include "engine/physics/BoxTriggerOverlap_internal.h"
+#include "engine/physics/TriggerOverlap_internal.h"
 
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
@@ -180,8 +180,9 @@ public:
     }
 };
 
-// Trigger pairs of two boxes are separated on their axes alone (BoxTriggerOverlap); other trigger
-// pairs of convex shapes are tested with the overlap-only solver above; every other pair (and
+// Trigger pairs with a closed form (two boxes, a capsule and a box or a sphere) are decided by it
+// (TriggerOverlap); other trigger pairs of convex shapes are tested with the overlap-only solver
+// above; every other pair (and
 // sphere against sphere, which Bullet answers without EPA) as Bullet chooses.
 class Dispatcher final : public btCollisionDispatcher {
 public:
@@ -193,9 +194,10 @@ public:
         const btCollisionShape* shapeB = b->getCollisionShape();
         const bool trigger = !a->getCollisionObject()->hasContactResponse() ||
                              !b->getCollisionObject()->hasContactResponse();
-        if (type == BT_CONTACT_POINT_ALGORITHMS && trigger && shapeA->getShapeType() == BOX_SHAPE_PROXYTYPE &&
-            shapeB->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-            return NewBoxTriggerOverlap(*this, shared, a, b);
+        if (type == BT_CONTACT_POINT_ALGORITHMS && trigger) {
+            if (btCollisionAlgorithm* direct = NewTriggerOverlap(*this, shared, a, b)) {
+                return direct;
+            }
         }
         const bool spheres = shapeA->getShapeType() == SPHERE_SHAPE_PROXYTYPE &&
                              shapeB->getShapeType() == SPHERE_SHAPE_PROXYTYPE;

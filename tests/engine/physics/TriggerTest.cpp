@@ -37,8 +37,8 @@ protected:
     test::ContactJournal* racerJournal = nullptr;
 };
 
-// The racer's shape: a box, or shapes whose overlap with the box volume takes the convex test
-// (a sphere, and a capsule off its object's origin as the racers have, inside a compound).
+// The racer's shape: a box, a sphere, or a capsule off its object's origin as the racers have,
+// inside a compound; each meets the box volume through its own overlap test.
 enum class RacerShape { Box, Sphere, OffsetCapsule };
 
 class TriggersByShape : public Triggers, public ::testing::WithParamInterface<RacerShape> {
@@ -114,6 +114,35 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TriggersByShape,
                                  return "OffsetCapsule";
                              }
                          });
+
+// A capsule racer through a sphere trigger (a coin): enter once its surface reaches the sphere's,
+// exit once it has left it, in the first step that finds either.
+TEST_F(Triggers, ACapsuleEntersAndLeavesASphereWhereTheirSurfacesMeet) {
+    GameObject& coin = scene->CreateGameObject("Coin");
+    coin.GetTransform().SetPosition({5.f, 0.5f, 10.f}); // clear of the volume
+    auto& sphere = coin.AddComponent<SphereCollider>();
+    sphere.SetRadius(0.3f);
+    sphere.SetIsTrigger(true);
+    GameObject& racer = scene->CreateGameObject("Racer");
+    racer.SetTag("Player");
+    auto& capsule = racer.AddComponent<CapsuleCollider>();
+    capsule.SetRadius(0.25f);
+    capsule.SetHeight(1.f);
+    capsule.SetCenter({0.f, 0.5f, 0.f});
+    Body(racer, true);
+    racer.GetTransform().SetPosition({-2.f, 0.f, 10.f});
+    racerJournal = &racer.AddComponent<test::ContactJournal>();
+    racer.AddComponent<Runner>(3.f);
+    StepFrames(240); // x -2 to 10
+    ASSERT_EQ(racerJournal->Count("enter"), 1);
+    ASSERT_EQ(racerJournal->Count("exit"), 1);
+    EXPECT_EQ(racerJournal->First("enter")->other, "Coin");
+    const float reach = 0.25f + 0.3f;
+    EXPECT_GT(racerJournal->First("enter")->x, 5.f - reach);
+    EXPECT_LT(racerJournal->First("enter")->x, 5.f - reach + 0.1f + 0.01f);
+    EXPECT_GT(racerJournal->First("exit")->x, 5.f + reach);
+    EXPECT_LT(racerJournal->First("exit")->x, 5.f + reach + 0.1f + 0.03f);
+}
 
 TEST_F(Triggers, DisablingAColliderInsideSendsExitAtTheNextStep) {
     GameObject& racer = Racer(5.f);
