@@ -135,14 +135,8 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
                         FromBt(body.getTotalTorque()) * (state.inverseInertia * dt);
         _chainStates.push_back(state);
     }
-    // A side that holds still (kinematic or asleep) gets a state of its own with no mass and no
-    // velocity: the impulses it takes change nothing, so the solver needs no case for it. (One per
-    // side, not one shared: rows of different strands would wait on each other's writes to it.)
-    const size_t moving = _chainStates.size();
-    auto stillSide = [this] {
-        _chainStates.push_back(ChainState{nullptr, 0.f, 0.f, Vector3(0.f), Vector3(0.f)});
-        return static_cast<int>(_chainStates.size() - 1);
-    };
+    // A side that holds still (kinematic or asleep) has no state: its point's velocity, that of
+    // the whole step, goes into the row's bias, and the solver moves only the other side.
     // Each joint's set-up holds for the whole step: arms, the inverse of the 3x3 mass the two
     // points show to an impulse between them, and the gap to close. The velocity of the point on a
     // side that holds still goes into the bias.
@@ -155,14 +149,15 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
             continue;
         }
         ChainRow row;
-        row.slotA = movesA ? s->a->chainSlot : stillSide();
-        row.slotB = movesB ? s->b->chainSlot : stillSide();
+        row.slotA = movesA ? s->a->chainSlot : -1;
+        row.slotB = movesB ? s->b->chainSlot : -1;
         const btRigidBody& a = *s->a->body;
         const btRigidBody& b = *s->b->body;
         row.armA = FromBt(a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA());
         row.armB = FromBt(b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB());
-        const ChainState& stateA = _chainStates[static_cast<size_t>(row.slotA)];
-        const ChainState& stateB = _chainStates[static_cast<size_t>(row.slotB)];
+        static const ChainState still{nullptr, 0.f, 0.f, Vector3(0.f), Vector3(0.f)};
+        const ChainState& stateA = movesA ? _chainStates[static_cast<size_t>(row.slotA)] : still;
+        const ChainState& stateB = movesB ? _chainStates[static_cast<size_t>(row.slotB)] : still;
         row.turnA = row.armA * stateA.inverseInertia;
         row.turnB = row.armB * stateB.inverseInertia;
         // For a side of inverse mass m and inverse inertia i with arm r: m + i (|r|^2 - r r^T).
@@ -188,21 +183,34 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         _chainRows.push_back(row);
     }
     OrderChainRows();
+    // Rows of one depth are alike (a strand's first joint holds to a still clasp, the others join
+    // two moving pieces), so the three cases below follow each other predictably.
     ChainState* states = _chainStates.data();
     for (int iteration = 0; iteration < info.m_numIterations; ++iteration) {
         for (const ChainRow& row : _chainRows) {
-            ChainState& a = states[row.slotA];
-            ChainState& b = states[row.slotB];
-            const Vector3 velocityA = a.linear + glm::cross(a.angular, row.armA);
-            const Vector3 velocityB = b.linear + glm::cross(b.angular, row.armB);
-            const Vector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
-            a.linear += impulse * a.inverseMass;
-            a.angular += glm::cross(row.turnA, impulse);
-            b.linear -= impulse * b.inverseMass;
-            b.angular -= glm::cross(row.turnB, impulse);
+            if (row.slotA >= 0 && row.slotB >= 0) {
+                ChainState& a = states[row.slotA];
+                ChainState& b = states[row.slotB];
+                const Vector3 velocityA = a.linear + glm::cross(a.angular, row.armA);
+                const Vector3 velocityB = b.linear + glm::cross(b.angular, row.armB);
+                const Vector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
+                a.linear += impulse * a.inverseMass;
+                a.angular += glm::cross(row.turnA, impulse);
+                b.linear -= impulse * b.inverseMass;
+                b.angular -= glm::cross(row.turnB, impulse);
+            } else if (row.slotA >= 0) {
+                ChainState& a = states[row.slotA];
+                const Vector3 impulse = row.inverseK * (row.bias - (a.linear + glm::cross(a.angular, row.armA)));
+                a.linear += impulse * a.inverseMass;
+                a.angular += glm::cross(row.turnA, impulse);
+            } else {
+                ChainState& b = states[row.slotB];
+                const Vector3 impulse = row.inverseK * (row.bias + (b.linear + glm::cross(b.angular, row.armB)));
+                b.linear -= impulse * b.inverseMass;
+                b.angular -= glm::cross(row.turnB, impulse);
+            }
         }
     }
-    _chainStates.resize(moving); // the still sides' states go
     // Bullet's cap on a step's turn: a quarter turn.
     const float maxAngular = SIMD_HALF_PI / dt;
     for (const ChainState& state : _chainStates) {
@@ -253,11 +261,15 @@ void PhysicsEngine::OrderChainRows() {
         const ChainRow& row = _chainRows[i];
         int depth = 0;
         for (const int slot : {row.slotA, row.slotB}) {
-            depth = std::max(depth, _chainSlotDepth[static_cast<size_t>(slot)]);
+            if (slot >= 0) {
+                depth = std::max(depth, _chainSlotDepth[static_cast<size_t>(slot)]);
+            }
         }
         ++depth;
         for (const int slot : {row.slotA, row.slotB}) {
-            _chainSlotDepth[static_cast<size_t>(slot)] = depth;
+            if (slot >= 0) {
+                _chainSlotDepth[static_cast<size_t>(slot)] = depth;
+            }
         }
         _chainRowDepth[i] = depth;
         deepest = std::max(deepest, depth);

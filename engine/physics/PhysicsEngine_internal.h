@@ -215,7 +215,7 @@ private:
         Vector3 angular;
     };
     struct ChainRow {  // a ball joint of the joint chains during a step
-        int slotA;     // index in _chainStates of each side (a side that holds still has its own)
+        int slotA;     // index in _chainStates of each side; -1 for a side that holds still
         int slotB;
         Vector3 armA;  // from each body's centre to the joint's point, in world axes
         Vector3 armB;
