@@ -47,6 +47,28 @@ Matrix3 ToMat3(const btMatrix3x3& m) {
     return Matrix3(m[0][0], m[1][0], m[2][0], m[0][1], m[1][1], m[2][1], m[0][2], m[1][2], m[2][2]);
 }
 
+Lanes ToLanes(const Vector3& v) {
+    return Lanes{v.x, v.y, v.z, 0.f};
+}
+
+Vector3 FromLanes(const Lanes& l) {
+    return Vector3(l[0], l[1], l[2]);
+}
+
+// a x b, lane by lane as glm::cross works it out.
+Lanes Cross(const Lanes& a, const Lanes& b) {
+    const Lanes aYzx = __builtin_shufflevector(a, a, 1, 2, 0, 3);
+    const Lanes aZxy = __builtin_shufflevector(a, a, 2, 0, 1, 3);
+    const Lanes bYzx = __builtin_shufflevector(b, b, 1, 2, 0, 3);
+    const Lanes bZxy = __builtin_shufflevector(b, b, 2, 0, 1, 3);
+    return aYzx * bZxy - bYzx * aZxy;
+}
+
+// The matrix of columns m times v, summed in glm's order.
+Lanes Times(const Lanes (&m)[3], const Lanes& v) {
+    return m[0] * v[0] + m[1] * v[1] + m[2] * v[2];
+}
+
 } // namespace
 
 void PhysicsEngine::UpdateChains(btDiscreteDynamicsWorld& world) {
@@ -129,17 +151,16 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         state.inverseMass = body.getInvMass();
         state.inverseInertia = body.getInvInertiaDiagLocal().x();
         // Bullet damps the velocity the step starts with, then adds what forces give.
-        state.linear = FromBt(body.getLinearVelocity()) * b->linearDampingFactor +
-                       (FromBt(body.getGravity()) + FromBt(body.getTotalForce()) * state.inverseMass) * dt;
-        state.angular = FromBt(body.getAngularVelocity()) * b->angularDampingFactor +
-                        FromBt(body.getTotalTorque()) * (state.inverseInertia * dt);
+        state.linear = ToLanes(FromBt(body.getLinearVelocity()) * b->linearDampingFactor +
+                               (FromBt(body.getGravity()) + FromBt(body.getTotalForce()) * state.inverseMass) * dt);
+        state.angular = ToLanes(FromBt(body.getAngularVelocity()) * b->angularDampingFactor +
+                                FromBt(body.getTotalTorque()) * (state.inverseInertia * dt));
         _chainStates.push_back(state);
     }
-    // A side that holds still (kinematic or asleep) has no state: its point's velocity, that of
-    // the whole step, goes into the row's bias, and the solver moves only the other side.
     // Each joint's set-up holds for the whole step: arms, the inverse of the 3x3 mass the two
-    // points show to an impulse between them, and the gap to close. The velocity of the point on a
-    // side that holds still goes into the bias.
+    // points show to an impulse between them, and the gap to close. A side that holds still
+    // (kinematic or asleep) has no state: its point's velocity, that of the whole step, goes into
+    // the bias, and the solver moves only the other side.
     _chainRows.clear();
     const float errorReduction = info.m_erp / dt;
     for (JointState* s : _chainJoints) {
@@ -148,38 +169,47 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         if (!movesA && !movesB) {
             continue;
         }
-        ChainRow row;
-        row.slotA = movesA ? s->a->chainSlot : -1;
-        row.slotB = movesB ? s->b->chainSlot : -1;
         const btRigidBody& a = *s->a->body;
         const btRigidBody& b = *s->b->body;
-        row.armA = FromBt(a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA());
-        row.armB = FromBt(b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB());
-        static const ChainState still{nullptr, 0.f, 0.f, Vector3(0.f), Vector3(0.f)};
-        const ChainState& stateA = movesA ? _chainStates[static_cast<size_t>(row.slotA)] : still;
-        const ChainState& stateB = movesB ? _chainStates[static_cast<size_t>(row.slotB)] : still;
-        row.turnA = row.armA * stateA.inverseInertia;
-        row.turnB = row.armB * stateB.inverseInertia;
+        const Vector3 armA = FromBt(a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA());
+        const Vector3 armB = FromBt(b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB());
+        const float massA = movesA ? _chainStates[static_cast<size_t>(s->a->chainSlot)].inverseMass : 0.f;
+        const float massB = movesB ? _chainStates[static_cast<size_t>(s->b->chainSlot)].inverseMass : 0.f;
+        const float inertiaA = movesA ? _chainStates[static_cast<size_t>(s->a->chainSlot)].inverseInertia : 0.f;
+        const float inertiaB = movesB ? _chainStates[static_cast<size_t>(s->b->chainSlot)].inverseInertia : 0.f;
+        const Vector3 turnA = armA * inertiaA;
+        const Vector3 turnB = armB * inertiaB;
         // For a side of inverse mass m and inverse inertia i with arm r: m + i (|r|^2 - r r^T).
-        const float diagonal = stateA.inverseMass + stateA.inverseInertia * glm::dot(row.armA, row.armA) +
-                               stateB.inverseMass + stateB.inverseInertia * glm::dot(row.armB, row.armB);
-        Matrix3 k = -(glm::outerProduct(row.armA, row.turnA) + glm::outerProduct(row.armB, row.turnB));
+        const float diagonal =
+            massA + inertiaA * glm::dot(armA, armA) + massB + inertiaB * glm::dot(armB, armB);
+        Matrix3 k = -(glm::outerProduct(armA, turnA) + glm::outerProduct(armB, turnB));
         k[0][0] += diagonal;
         k[1][1] += diagonal;
         k[2][2] += diagonal;
         if (!(std::fabs(glm::determinant(k)) > 1e-12f)) {
             continue;
         }
-        row.inverseK = glm::inverse(k);
-        const Vector3 pointA = FromBt(a.getCenterOfMassPosition()) + row.armA;
-        const Vector3 pointB = FromBt(b.getCenterOfMassPosition()) + row.armB;
-        row.bias = (pointB - pointA) * errorReduction;
+        const Matrix3 inverseK = glm::inverse(k);
+        const Vector3 pointA = FromBt(a.getCenterOfMassPosition()) + armA;
+        const Vector3 pointB = FromBt(b.getCenterOfMassPosition()) + armB;
+        Vector3 bias = (pointB - pointA) * errorReduction;
         if (!movesA) {
-            row.bias -= FromBt(a.getLinearVelocity()) + glm::cross(FromBt(a.getAngularVelocity()), row.armA);
+            bias -= FromBt(a.getLinearVelocity()) + glm::cross(FromBt(a.getAngularVelocity()), armA);
         }
         if (!movesB) {
-            row.bias += FromBt(b.getLinearVelocity()) + glm::cross(FromBt(b.getAngularVelocity()), row.armB);
+            bias += FromBt(b.getLinearVelocity()) + glm::cross(FromBt(b.getAngularVelocity()), armB);
         }
+        ChainRow row;
+        row.slotA = movesA ? s->a->chainSlot : -1;
+        row.slotB = movesB ? s->b->chainSlot : -1;
+        row.armA = ToLanes(armA);
+        row.armB = ToLanes(armB);
+        row.turnA = ToLanes(turnA);
+        row.turnB = ToLanes(turnB);
+        for (int c = 0; c < 3; ++c) {
+            row.inverseK[c] = ToLanes(inverseK[c]);
+        }
+        row.bias = ToLanes(bias);
         _chainRows.push_back(row);
     }
     OrderChainRows();
@@ -191,23 +221,23 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
             if (row.slotA >= 0 && row.slotB >= 0) {
                 ChainState& a = states[row.slotA];
                 ChainState& b = states[row.slotB];
-                const Vector3 velocityA = a.linear + glm::cross(a.angular, row.armA);
-                const Vector3 velocityB = b.linear + glm::cross(b.angular, row.armB);
-                const Vector3 impulse = row.inverseK * (row.bias - (velocityA - velocityB));
+                const Lanes velocityA = a.linear + Cross(a.angular, row.armA);
+                const Lanes velocityB = b.linear + Cross(b.angular, row.armB);
+                const Lanes impulse = Times(row.inverseK, row.bias - (velocityA - velocityB));
                 a.linear += impulse * a.inverseMass;
-                a.angular += glm::cross(row.turnA, impulse);
+                a.angular += Cross(row.turnA, impulse);
                 b.linear -= impulse * b.inverseMass;
-                b.angular -= glm::cross(row.turnB, impulse);
+                b.angular -= Cross(row.turnB, impulse);
             } else if (row.slotA >= 0) {
                 ChainState& a = states[row.slotA];
-                const Vector3 impulse = row.inverseK * (row.bias - (a.linear + glm::cross(a.angular, row.armA)));
+                const Lanes impulse = Times(row.inverseK, row.bias - (a.linear + Cross(a.angular, row.armA)));
                 a.linear += impulse * a.inverseMass;
-                a.angular += glm::cross(row.turnA, impulse);
+                a.angular += Cross(row.turnA, impulse);
             } else {
                 ChainState& b = states[row.slotB];
-                const Vector3 impulse = row.inverseK * (row.bias + (b.linear + glm::cross(b.angular, row.armB)));
+                const Lanes impulse = Times(row.inverseK, row.bias + (b.linear + Cross(b.angular, row.armB)));
                 b.linear -= impulse * b.inverseMass;
-                b.angular -= glm::cross(row.turnB, impulse);
+                b.angular -= Cross(row.turnB, impulse);
             }
         }
     }
@@ -215,15 +245,16 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
     const float maxAngular = SIMD_HALF_PI / dt;
     for (const ChainState& state : _chainStates) {
         btRigidBody& body = *state.proxy->body;
-        Vector3 angular = state.angular;
+        const Vector3 linear = FromLanes(state.linear);
+        Vector3 angular = FromLanes(state.angular);
         const float speed = glm::length(angular);
         if (speed > maxAngular) {
             angular *= maxAngular / speed;
         }
-        body.setLinearVelocity(ToBt(state.linear));
+        body.setLinearVelocity(ToBt(linear));
         body.setAngularVelocity(ToBt(angular));
         btTransform pose = body.getCenterOfMassTransform();
-        pose.getOrigin() += ToBt(state.linear * dt);
+        pose.getOrigin() += ToBt(linear * dt);
         const float angle = std::min(speed, maxAngular) * dt;
         if (angle > 1e-9f) {
             // The step's turn about the angular velocity's axis (Rodrigues: with a unit axis u,

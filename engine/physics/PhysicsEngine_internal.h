@@ -131,6 +131,10 @@ struct JointState {
 
 // [SECTION] PhysicsEngine
 
+// Four floats worked on at once (x, y, z and a last lane kept at zero): the joint chains' solver
+// runs on these, each lane doing what the same component of a Vector3 would, in the same order.
+using Lanes = float __attribute__((vector_size(16)));
+
 class PhysicsEngine {
 public:
     static PhysicsEngine& Get();
@@ -211,20 +215,20 @@ private:
         BodyProxy* proxy;
         float inverseMass;
         float inverseInertia; // the same about every axis
-        Vector3 linear;
-        Vector3 angular;
+        Lanes linear;
+        Lanes angular;
     };
     struct ChainRow {  // a ball joint of the joint chains during a step
         int slotA;     // index in _chainStates of each side; -1 for a side that holds still
         int slotB;
-        Vector3 armA;  // from each body's centre to the joint's point, in world axes
-        Vector3 armB;
-        Vector3 turnA; // the arms times their side's inverse inertia: an impulse's turn
-        Vector3 turnB;
-        Matrix3 inverseK; // inverse of the 3x3 mass the two points show to an impulse between them
+        Lanes armA;    // from each body's centre to the joint's point, in world axes
+        Lanes armB;
+        Lanes turnA;   // the arms times their side's inverse inertia: an impulse's turn
+        Lanes turnB;
+        Lanes inverseK[3]; // columns of the inverse of the 3x3 mass the two points show to an impulse
         // The velocity that closes the error reduction's share of the gap, less that of the point on
         // a side that holds still (kinematic or asleep: its velocity is that of the whole step).
-        Vector3 bias;
+        Lanes bias;
     };
     struct RecordedRay {
         Vector3 from;
