@@ -899,7 +899,7 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
         // step as the interpolation pose, from which Bullet works out its velocity.)
         body.setInterpolationWorldTransform(pose);
     }
-    body.activate(true);
+    Wake(body);
     // By index: a collider whose shape object changes is placed again (and moves in the list).
     for (size_t i = 0; i < b.solids.size(); ++i) {
         ColliderProxy* p = b.solids[i];

@@ -41,6 +41,16 @@ inline Quaternion FromBt(const btQuaternion& q) {
     return Quaternion(q.w(), q.x(), q.y(), q.z());
 }
 
+// What btCollisionObject::activate(true) does, without its two calls into Bullet when the object
+// is awake already (nearly every call: a moved or pushed body): its sleep countdown starts again.
+inline void Wake(btCollisionObject& o) {
+    if (o.getActivationState() == ACTIVE_TAG) {
+        o.setDeactivationTime(0);
+    } else {
+        o.activate(true);
+    }
+}
+
 // What a Bullet object's user pointer points to (its user index says which).
 enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
 

@@ -22,7 +22,7 @@ btRigidBody* DynamicBody(detail::BodyProxy* const& proxy) {
         return nullptr;
     }
     e.SyncBody(*proxy);
-    proxy->body->activate(true);
+    detail::Wake(*proxy->body);
     return proxy->body.get();
 }
 
