@@ -1772,7 +1772,28 @@ void PhysicsEngine::VisitRay(const btVector3& from, const btVector3& to, Visit&&
     hi.setMax(to);
     const btDbvtVolume box = btDbvtVolume::FromMM(lo, hi);
     for (const btDbvt& tree : _bt->broadphase.m_sets) {
-        tree.collideTV(tree.m_root, box, leaves);
+        // Bullet's walk (collideTV) grows a heap array for its stack at every call; these trees
+        // are shallow enough for one on the stack (a deeper branch is left to Bullet).
+        constexpr int kStackDepth = 64;
+        const btDbvtNode* stack[kStackDepth];
+        int count = 0;
+        if (tree.m_root != nullptr) {
+            stack[count++] = tree.m_root;
+        }
+        while (count > 0) {
+            const btDbvtNode* node = stack[--count];
+            if (!Intersect(node->volume, box)) {
+                continue;
+            }
+            if (!node->isinternal()) {
+                leaves.Process(node);
+            } else if (count + 2 <= kStackDepth) {
+                stack[count++] = node->childs[0];
+                stack[count++] = node->childs[1];
+            } else {
+                tree.collideTV(node, box, leaves);
+            }
+        }
     }
 }
 
