@@ -499,11 +499,12 @@ engine::GameObject& BuildRacer(engine::Scene& scene, bool isAi, const RaceTuning
     controller->characterVisuals = visuals;
     controller->behaviours.assign(behaviours.begin(), behaviours.end());
     controller->boostFx = &boostFx;
-    // Two strands of hair from the back of the head; their chains hang under the holder, which
-    // stays put, so that they swing behind the racer.
+    // One strand of hair, a ponytail from the back of the head (its chain is most of a race's
+    // physics after the walls' debris, so one per racer); the chain hangs under the holder,
+    // which stays put, so that it swings behind the racer.
     engine::GameObject& head = Child(scene, "Head", racer);
     head.GetTransform().SetLocalPosition({0.f, look.bodyHeight * 0.92f, 0.f});
-    controller->hair = &BuildGravityHair(scene, head.GetTransform(), holder.GetTransform(), 2,
+    controller->hair = &BuildGravityHair(scene, head.GetTransform(), holder.GetTransform(), 1,
                                          engine::Material::Create("racer_hair", {0.35f, 0.2f, 0.1f, 1.f}));
     return racer;
 }

@@ -28,7 +28,7 @@ TEST_F(RacerHair, EveryNewGameLeavesEachStrandWithTwoSegmentsDrawnATenthOfASecon
     Ground(-5.f, 50.f);
     Controller& racer = Racer({0.f, 0.f, 0.f});
     ASSERT_NE(racer.hair, nullptr);
-    ASSERT_EQ(racer.hair->HairStrands.size(), 2u);
+    ASSERT_EQ(racer.hair->HairStrands.size(), 1u); // a ponytail
     for (HairStrand* strand : racer.hair->HairStrands) {
         // The skull clasp rides the racer's head; the chain hangs outside the racer's hierarchy.
         EXPECT_TRUE(strand->HairPhysics->SkullClasp->GetTransform().IsChildOf(racer.GetTransform()));
