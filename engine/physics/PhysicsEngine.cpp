@@ -87,6 +87,18 @@ btVector3 AbsScale(const Transform& t) {
     return r;
 }
 
+uint64_t ParentVersion(const Transform& t) {
+    return t.Parent() != nullptr ? t.Parent()->Version() : 0;
+}
+
+void NotePlacedSphere(ColliderProxy& p) {
+    const Transform& t = *p.transform;
+    p.spunInPlace = true;
+    p.placedParentVersion = ParentVersion(t);
+    p.placedLocalPosition = t.LocalPosition();
+    p.placedLocalScale = t.LocalScale();
+}
+
 btVector3 Abs(const btVector3& v) {
     return btVector3(std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z()));
 }
@@ -440,6 +452,7 @@ btTransform PhysicsEngine::ColliderWorldFrame(const ColliderProxy& p) const {
 
 void PhysicsEngine::Place(ColliderProxy& p) {
     p.trigger = p.collider->IsTrigger();
+    p.spunInPlace = false; // placed anew: what placed it before tells nothing
     BodyProxy* b = NearestBody(*p.collider);
     if (p.collider->Type() == ColliderType::Mesh) {
         const auto& mesh = static_cast<const MeshCollider&>(*p.collider);
@@ -840,11 +853,18 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
     if (!force && version == p.version && !p.shapeDirty) {
         return false;
     }
-    if (!force && !p.shapeDirty && p.object && p.geom.kind == ShapeKind::Sphere && p.frameOffset.isZero() &&
-        ToBt(p.transform->Position()) == p.pose.getOrigin() && AbsScale(*p.transform) == p.scale) {
+    const bool centredSphere = p.object && p.geom.kind == ShapeKind::Sphere && p.frameOffset.isZero();
+    if (!force && !p.shapeDirty && centredSphere) {
         // A sphere turned about its centre (a spinning coin) fills the same space: nothing to do.
-        p.version = version;
-        return false;
+        // Told by what placed it (cheap), else by where it is.
+        const Transform& t = *p.transform;
+        const bool turnedOnly = p.spunInPlace && ParentVersion(t) == p.placedParentVersion &&
+                                t.LocalPosition() == p.placedLocalPosition && t.LocalScale() == p.placedLocalScale;
+        if (turnedOnly || (ToBt(t.Position()) == p.pose.getOrigin() && AbsScale(t) == p.scale)) {
+            p.version = version;
+            NotePlacedSphere(p);
+            return false;
+        }
     }
     p.version = version;
     const btVector3 scale = AbsScale(*p.transform);
@@ -868,6 +888,9 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
         p.object->setWorldTransform(p.pose);
         if (!BoundsUnchanged(*p.object)) {
             world.updateSingleAabb(p.object.get());
+        }
+        if (centredSphere) {
+            NotePlacedSphere(p);
         }
         NoteMoved(&p, nullptr);
     } else if (BodyProxy* b = p.body) {

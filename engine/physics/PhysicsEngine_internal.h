@@ -75,6 +75,12 @@ struct ColliderProxy {
     uint64_t version = 0;           // Transform::Version() at the last sync
     btVector3 scale{1, 1, 1};       // |LossyScale| the shape was built for
     bool shapeDirty = false;        // a parameter changed since the shape was built
+    // A sphere at its object's origin, as last placed: the parent chain's version and its own local
+    // position and scale. While these hold, only its own rotation changed, which moves nothing.
+    bool spunInPlace = false;
+    uint64_t placedParentVersion = 0;
+    Vector3 placedLocalPosition{0.f};
+    Vector3 placedLocalScale{1.f};
     bool inMovers = false;
     int64_t lastMovedStep = 0;
     ShapeGeom geom;

@@ -492,6 +492,37 @@ TEST_F(TrackRays, StaticColliderFollowsItsTransform) {
     }
 }
 
+// A spinning sphere is left as placed only while nothing but its own turn changed: its parent
+// moving it, or its own scale, places it again.
+TEST_F(TrackRays, ASpinningSphereFollowsItsParentAndItsScale) {
+    GameObject& holder = scene->CreateGameObject("Holder");
+    holder.GetTransform().SetPosition({3.f, 1.f, 0.f});
+    GameObject& coin = scene->CreateGameObject("Coin", &holder.GetTransform());
+    auto& ball = coin.AddComponent<SphereCollider>();
+    ball.SetRadius(0.25f);
+    ball.SetIsTrigger(true);
+    const int mask = LayerMask::GetMask("Default");
+    auto spin = [&] {
+        for (int frame = 0; frame < 3; ++frame) {
+            coin.GetTransform().SetLocalRotation(coin.GetTransform().LocalRotation() * math::Euler(0.f, 30.f, 0.f));
+            StepFrames(1);
+        }
+    };
+    auto topAt = [&](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 5.f, 0.f}, kDown, 10.f, mask, hit) ? hit.point.y : -100.f;
+    };
+    spin();
+    EXPECT_NEAR(topAt(3.f), 1.25f, 1e-3f);
+    holder.GetTransform().SetPosition({6.f, 2.f, 0.f});
+    spin();
+    EXPECT_NEAR(topAt(6.f), 2.25f, 1e-3f);
+    EXPECT_EQ(topAt(3.f), -100.f) << "nothing left where it was";
+    coin.GetTransform().SetLocalScale({2.f, 2.f, 2.f});
+    spin();
+    EXPECT_NEAR(topAt(6.f), 2.5f, 1e-3f);
+}
+
 TEST_F(TrackRays, ScaledAndRotatedShapes) {
     GameObject& box = Box("Scaled", {-6.f, 3.f, 0.f}, {1.f, 1.f, 1.f});
     box.GetTransform().SetLocalScale({2.f, 4.f, 2.f});
