@@ -173,10 +173,12 @@ void PhysicsEngine::StepChains(btDiscreteDynamicsWorld& world, float dt) {
         const btRigidBody& b = *s->b->body;
         const Vector3 armA = FromBt(a.getCenterOfMassTransform().getBasis() * s->ball->getPivotInA());
         const Vector3 armB = FromBt(b.getCenterOfMassTransform().getBasis() * s->ball->getPivotInB());
-        const float massA = movesA ? _chainStates[static_cast<size_t>(s->a->chainSlot)].inverseMass : 0.f;
-        const float massB = movesB ? _chainStates[static_cast<size_t>(s->b->chainSlot)].inverseMass : 0.f;
-        const float inertiaA = movesA ? _chainStates[static_cast<size_t>(s->a->chainSlot)].inverseInertia : 0.f;
-        const float inertiaB = movesB ? _chainStates[static_cast<size_t>(s->b->chainSlot)].inverseInertia : 0.f;
+        const ChainState* stateA = movesA ? &_chainStates[static_cast<size_t>(s->a->chainSlot)] : nullptr;
+        const ChainState* stateB = movesB ? &_chainStates[static_cast<size_t>(s->b->chainSlot)] : nullptr;
+        const float massA = stateA != nullptr ? stateA->inverseMass : 0.f;
+        const float massB = stateB != nullptr ? stateB->inverseMass : 0.f;
+        const float inertiaA = stateA != nullptr ? stateA->inverseInertia : 0.f;
+        const float inertiaB = stateB != nullptr ? stateB->inverseInertia : 0.f;
         const Vector3 turnA = armA * inertiaA;
         const Vector3 turnB = armB * inertiaB;
         // For a side of inverse mass m and inverse inertia i with arm r: m + i (|r|^2 - r r^T).

@@ -194,8 +194,8 @@ public:
 
 // Trigger pairs with a closed form (two boxes, a capsule and a box or a sphere) are decided by it
 // (TriggerOverlap); other trigger pairs of convex shapes are tested with the overlap-only solver
-// above; every other pair (and
-// sphere against sphere, which Bullet answers without EPA) as Bullet chooses.
+// above; every other pair (and sphere against sphere, which Bullet answers without EPA) as Bullet
+// chooses.
 class Dispatcher final : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -860,7 +860,11 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
         const Transform& t = *p.transform;
         const bool turnedOnly = p.spunInPlace && ParentVersion(t) == p.placedParentVersion &&
                                 t.LocalPosition() == p.placedLocalPosition && t.LocalScale() == p.placedLocalScale;
-        if (turnedOnly || (ToBt(t.Position()) == p.pose.getOrigin() && AbsScale(t) == p.scale)) {
+        if (turnedOnly) {
+            p.version = version;
+            return false;
+        }
+        if (ToBt(t.Position()) == p.pose.getOrigin() && AbsScale(t) == p.scale) {
             p.version = version;
             NotePlacedSphere(p);
             return false;

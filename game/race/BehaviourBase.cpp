@@ -106,6 +106,15 @@ private:
 
 namespace {
 
+// Keeps a ray's answer for the rest of the frame.
+void Remember(auto& kept, const Vector3& from, float length, bool hits, const engine::RaycastHit& hit) {
+    kept.known = true;
+    kept.hits = hits;
+    kept.from = from;
+    kept.length = length;
+    kept.hit = hit;
+}
+
 template <class Cast>
 bool Kept(bool keep, auto& kept, const Vector3& from, float length, engine::RaycastHit& hit, Cast&& cast) {
     if (keep && kept.known && kept.from == from && kept.length == length) {
@@ -114,11 +123,7 @@ bool Kept(bool keep, auto& kept, const Vector3& from, float length, engine::Rayc
     }
     const bool hits = cast(hit);
     if (keep) {
-        kept.known = true;
-        kept.hits = hits;
-        kept.from = from;
-        kept.length = length;
-        kept.hit = hit;
+        Remember(kept, from, length, hits, hit);
     }
     return hits;
 }
@@ -293,11 +298,7 @@ BehaviourBase::BehaviourState BehaviourBase::getGroundState() {
     const Vector3 frontFrom = position + Vector3(0.f, kFrontRayHeight, 0.f);
     const bool frontHits = engine::Physics::Raycast(frontFrom, kRight, kFrontRayLength, idleLayerMask, front);
     if (_keepRays) {
-        _frontRay.known = true;
-        _frontRay.hits = frontHits;
-        _frontRay.from = frontFrom;
-        _frontRay.length = kFrontRayLength;
-        _frontRay.hit = front;
+        Remember(_frontRay, frontFrom, kFrontRayLength, frontHits, front);
     }
     if (frontHits && !race::NeverStopsRacer(front) &&
         race::AngleFromUp(front.normal) >= 90.f - race::kAngleTolerance && grounded && !waterDetected) {

@@ -743,7 +743,6 @@ void HairStrand::OnDisable() {
 }
 
 void HairStrand::FillLinePoints(std::vector<Vector3>& points) {
-    points.clear();
     if (StartTransform != nullptr) {
         // The transform itself, not the skull clasp's body: asking the body of a clasp that rode
         // the head since the last step would bring the body up to date first.
