@@ -95,6 +95,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c._gameObject = this;
     _components.push_back(std::move(component));
+    _deafToTriggerStay = false;
     if (ActiveInHierarchy()) {
         c._awoken = true;
         c.Awake();

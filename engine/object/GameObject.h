@@ -15,6 +15,9 @@
 namespace engine {
 
 class Scene;
+namespace detail {
+class PhysicsEngine;
+}
 
 class GameObject {
 public:
@@ -93,12 +96,18 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
 
+    // Every component is known to have no trigger-stay notice of its own (see
+    // Component::OnTriggerStay): the physics skips the object's notices of every step. Learnt by
+    // the physics after a delivery; a new component makes the object listen again.
+    bool DeafToTriggerStay() const { return _deafToTriggerStay; }
+
 private:
     friend class Scene;
     friend class ObjectWorld;
     friend class Component;
     friend class Transform;
     friend void DontDestroyOnLoad(GameObject&);
+    friend class detail::PhysicsEngine;
     GameObject(Scene& scene, std::string name);
 
     void Attach(std::unique_ptr<Component> component);
@@ -115,6 +124,7 @@ private:
     int _layer = 0;
     bool _activeSelf = true;
     bool _destroyRequested = false;
+    bool _deafToTriggerStay = false;
 };
 
 // Marks the object (and its children) for destruction at the end of this frame, or once `delay`

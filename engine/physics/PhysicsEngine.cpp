@@ -1678,18 +1678,21 @@ void PhysicsEngine::Deliver(const Event& local, std::ptrdiff_t index, bool toA) 
         Collider* self = toA ? now->a : now->b;
         GameObject* receiver =
             target == 0 ? &self->GetGameObject() : (toA ? now->bodyObjectA : now->bodyObjectB);
-        if (receiver == nullptr || receiver->IsDestroyed() || !receiver->ActiveInHierarchy()) {
+        const bool stay = now->kind == EventKind::TriggerStay;
+        if (receiver == nullptr || (stay && receiver->DeafToTriggerStay()) || receiver->IsDestroyed() ||
+            !receiver->ActiveInHierarchy()) {
             continue; // an object going away or switched off hears nothing
         }
         const auto& components = receiver->Components();
         const size_t count = components.size();
+        bool deaf = stay;
         for (size_t k = 0; k < count && k < components.size(); ++k) {
             now = current();
             if (now == nullptr) {
                 return;
             }
             Component* c = components[k].get();
-            if (c->IsDestroyed() || (now->kind == EventKind::TriggerStay && !c->HearsTriggerStay())) {
+            if (c->IsDestroyed() || (stay && !c->HearsTriggerStay())) {
                 continue;
             }
             Collider& other = *(toA ? now->b : now->a);
@@ -1699,6 +1702,7 @@ void PhysicsEngine::Deliver(const Event& local, std::ptrdiff_t index, bool toA) 
                 break;
             case EventKind::TriggerStay:
                 c->OnTriggerStay(other);
+                deaf = deaf && !c->HearsTriggerStay();
                 break;
             case EventKind::TriggerExit:
                 c->OnTriggerExit(other);
@@ -1707,6 +1711,10 @@ void PhysicsEngine::Deliver(const Event& local, std::ptrdiff_t index, bool toA) 
                 c->OnCollisionEnter(_collisions[static_cast<size_t>(now->collision + (toA ? 0 : 1))]);
                 break;
             }
+        }
+        // Only when the list is the one walked: a notice may have added a component.
+        if (deaf && components.size() == count) {
+            receiver->_deafToTriggerStay = true;
         }
     }
 }

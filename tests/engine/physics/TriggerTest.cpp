@@ -218,6 +218,20 @@ TEST_F(Triggers, NoticesReachEveryComponentAndTheBodysObject) {
     EXPECT_EQ(volumeJournal->First("enter")->other, "RacerShape");
 }
 
+TEST_F(Triggers, AComponentAddedToAnObjectThatHeardNoStaysHearsThem) {
+    // The racer's object has only components without a stay notice of their own: the physics
+    // stops sending it any; a listener added later must still hear every step.
+    GameObject& racer = Box("Racer", {5.f, 0.5f, 0.f}, {0.5f, 1.f, 0.5f}, "Character", "Player");
+    Body(racer, true);
+    StepFrames(5);
+    const int volumeStays = volumeJournal->Count("stay");
+    EXPECT_GT(volumeStays, 0);
+    auto& late = racer.AddComponent<test::ContactJournal>();
+    StepFrames(5);
+    EXPECT_GT(late.Count("stay"), 0);
+    EXPECT_EQ(late.Count("stay"), volumeJournal->Count("stay") - volumeStays);
+}
+
 struct PairCase {
     const char* name;
     bool volumeTrigger;
