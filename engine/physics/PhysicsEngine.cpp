@@ -848,7 +848,7 @@ bool BoundsUnchanged(const btCollisionObject& object) {
 
 } // namespace
 
-bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
+bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force, bool bodyBoundsLater) {
     const uint64_t version = p.transform->Version();
     if (!force && version == p.version && !p.shapeDirty) {
         return false;
@@ -907,7 +907,9 @@ bool PhysicsEngine::SyncCollider(ColliderProxy& p, bool force) {
         if (rebuilt) {
             UpdateMassProperties(*b);
         }
-        UpdateBodyBounds(*b);
+        if (!bodyBoundsLater) {
+            UpdateBodyBounds(*b);
+        }
     }
     return true;
 }
@@ -934,11 +936,11 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
             p->pose = pose * p->localToBody;
             p->version = version;
         } else {
-            SyncCollider(*p, true);
+            SyncCollider(*p, true, true);
         }
     }
     for (size_t i = 0; i < b.triggers.size(); ++i) {
-        SyncCollider(*b.triggers[i], false);
+        SyncCollider(*b.triggers[i], false, true);
     }
     UpdateBodyBounds(b);
     NoteMoved(nullptr, &b);

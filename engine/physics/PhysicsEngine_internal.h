@@ -269,7 +269,9 @@ private:
     bool BuildMesh(ColliderProxy& p, const MeshCollider& mesh, bool asHull);
     void UpdateHullGeometry(ColliderProxy& p);
     btTransform ColliderWorldFrame(const ColliderProxy& p) const;
-    bool SyncCollider(ColliderProxy& p, bool force);
+    // Brings a collider to its transform. `bodyBoundsLater`: the caller updates the bounds of the
+    // collider's body itself once it is done (a body syncing all its colliders).
+    bool SyncCollider(ColliderProxy& p, bool force, bool bodyBoundsLater = false);
     void UpdateBodyShape(BodyProxy& b);
     void UpdateBodyBounds(BodyProxy& b);
     void UpdateMassProperties(BodyProxy& b);
