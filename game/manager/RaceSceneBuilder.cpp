@@ -62,7 +62,9 @@ constexpr float kFloorThickness = 1.f;
 constexpr float kTriggerHeight = 6.f; // the finish volume, from its surface up
 constexpr float kCoinRadius = 0.5f;
 constexpr float kCoinSpin = 180.f;
-constexpr float kPieceGap = 0.02f; // pieces of a wall do not touch, so that they start at rest
+// Pieces of a wall do not touch each other, so that they start at rest, nor what stands against the
+// wall's faces (the perfect zone that starts where a wall ends would hear every piece at every step).
+constexpr float kPieceGap = 0.02f;
 
 int Layer(const char* name) {
     return engine::LayerMask::NameToLayer(name);
@@ -210,7 +212,7 @@ void BuildBreakableWall(Scene& scene, GameObject& root, const TrackPiece& piece,
             auto& body = p.AddComponent<engine::Rigidbody>();
             body.SetIsKinematic(true);
             body.SetUseGravity(false);
-            Box(p, Vector3(0.f), {thickness, pieceHeight - kPieceGap, pieceWidth - kPieceGap});
+            Box(p, Vector3(0.f), {thickness - kPieceGap, pieceHeight - kPieceGap, pieceWidth - kPieceGap});
             p.AddComponent<RacerRenderer>().materials = {"wall_piece"};
         }
     }
