@@ -6,6 +6,10 @@
 
 namespace engine {
 
+namespace {
+uint64_t g_layerChanges = 0; // objects live on the main thread
+} // namespace
+
 GameObject::GameObject(Scene& scene, std::string name)
     : _name(std::move(name)), _scene(&scene), _transform(*this),
       _instanceId(ObjectWorld::Instance().NextInstanceId()) {
@@ -27,7 +31,14 @@ void GameObject::SetLayer(int layer) {
         Log::Error("[GameObject] layer out of 0..31 for " + _name + ": " + std::to_string(layer));
         return;
     }
-    _layer = layer;
+    if (layer != _layer) {
+        _layer = layer;
+        ++g_layerChanges;
+    }
+}
+
+uint64_t GameObject::LayerChanges() {
+    return g_layerChanges;
 }
 
 std::string GameObject::HierarchyPath() const {

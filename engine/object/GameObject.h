@@ -40,6 +40,9 @@ public:
 
     int Layer() const { return _layer; }
     void SetLayer(int layer);
+    // How many times any object's layer has changed: what was worked out from layers holds while
+    // this stays the same.
+    static uint64_t LayerChanges();
     const std::string& Tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return _tag == tag; }

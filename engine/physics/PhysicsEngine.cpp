@@ -473,6 +473,7 @@ void PhysicsEngine::Place(ColliderProxy& p) {
         p.childIndex = b->compound->getNumChildShapes();
         b->compound->addChildShape(p.localToBody, p.shape.get());
         b->solids.push_back(&p);
+        b->layersAt = BodyProxy::kLayersUnknown;
         p.pose = b->body->getWorldTransform() * p.localToBody;
         if (b->chained) {
             AddBodyToWorld(*b); // it can meet things now: Bullet's world moves it from here on
@@ -505,6 +506,7 @@ void PhysicsEngine::Place(ColliderProxy& p) {
     world.updateSingleAabb(&obj);
     if (b != nullptr) {
         b->triggers.push_back(&p);
+        b->layersAt = BodyProxy::kLayersUnknown;
     }
     p.retired.reset();
 }
@@ -516,6 +518,7 @@ void PhysicsEngine::Unplace(ColliderProxy& p) {
         p.object.reset();
         if (b != nullptr) {
             EraseValue(b->triggers, &p);
+            b->layersAt = BodyProxy::kLayersUnknown;
         }
     } else if (b != nullptr && p.childIndex >= 0) {
         // The compound moves its last child into the freed place; the records follow.
@@ -526,6 +529,7 @@ void PhysicsEngine::Unplace(ColliderProxy& p) {
         b->solids[static_cast<size_t>(i)] = last;
         last->childIndex = i;
         b->solids.pop_back();
+        b->layersAt = BodyProxy::kLayersUnknown;
         UpdateBodyShape(*b);
         UpdateMassProperties(*b);
         UpdateBodyBounds(*b);
@@ -961,16 +965,20 @@ unsigned LayerBit(const ColliderProxy& p) {
 void PhysicsEngine::PrepareQuery(int layerMask) {
     Flush();
     const unsigned mask = static_cast<unsigned>(layerMask);
+    const uint64_t layerChanges = GameObject::LayerChanges();
     for (size_t i = 0; i < _moverBodies.size(); ++i) {
         BodyProxy& b = *_moverBodies[i];
-        unsigned layers = 0;
-        for (const ColliderProxy* p : b.solids) {
-            layers |= LayerBit(*p);
+        if (b.layersAt != layerChanges) {
+            b.layers = 0;
+            for (const ColliderProxy* p : b.solids) {
+                b.layers |= LayerBit(*p);
+            }
+            for (const ColliderProxy* p : b.triggers) {
+                b.layers |= LayerBit(*p);
+            }
+            b.layersAt = layerChanges;
         }
-        for (const ColliderProxy* p : b.triggers) {
-            layers |= LayerBit(*p);
-        }
-        if ((layers & mask) != 0) {
+        if ((b.layers & mask) != 0) {
             SyncBody(b);
         }
     }

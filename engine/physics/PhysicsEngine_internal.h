@@ -113,6 +113,11 @@ struct BodyProxy {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderProxy*> solids;   // index = child index in the compound
     std::vector<ColliderProxy*> triggers; // trigger colliders attached to it (objects of their own)
+    // The layers of its colliders, as of GameObject::LayerChanges() == layersAt (kLayersUnknown: to
+    // be worked out again).
+    unsigned layers = 0;
+    uint64_t layersAt = kLayersUnknown;
+    static constexpr uint64_t kLayersUnknown = ~uint64_t{0};
     uint64_t version = 0;
     bool inMovers = false;
     int64_t lastMovedStep = 0;

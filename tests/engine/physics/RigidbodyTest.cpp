@@ -214,6 +214,23 @@ TEST_F(Bodies, ChildCollidersMoveWithTheirBody) {
     EXPECT_TRUE(Physics::Raycast({2.f, 10.f, 0.f}, {0.f, -1.f, 0.f}, 20.f, Physics::kAllLayers));
 }
 
+TEST_F(Bodies, AMovedBodyIsSeenByRaysOfTheLayerItWasMovedTo) {
+    // A query brings up to date only the moved bodies on its layers; a body whose collider changed
+    // layer must be brought up to date for the new one.
+    GameObject& crate = Box("Crate", {0.f, 0.5f, 0.f}, {1.f, 1.f, 1.f}, "Ground");
+    Body(crate, true, false);
+    StepFrames(1);
+    const Vector3 kDown{0.f, -1.f, 0.f};
+    crate.GetTransform().SetPosition({1.f, 0.5f, 0.f});
+    EXPECT_FALSE(Physics::Raycast({1.f, 5.f, 0.f}, kDown, 10.f, LayerMask::GetMask("Wall")));
+    crate.SetLayer(LayerMask::NameToLayer("Wall"));
+    crate.GetTransform().SetPosition({5.f, 0.5f, 0.f});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({5.f, 5.f, 0.f}, kDown, 10.f, LayerMask::GetMask("Wall"), hit));
+    EXPECT_NEAR(hit.point.y, 1.f, 1e-4f);
+    EXPECT_FALSE(Physics::Raycast({1.f, 5.f, 0.f}, kDown, 10.f, LayerMask::GetMask("Wall")));
+}
+
 // A body without a collider touches nothing; one that gets its first collider later meets the
 // floor and triggers like any other, and one whose last collider goes falls through again.
 TEST_F(Bodies, BodyMeetsThingsOnlyWhileItHasACollider) {
