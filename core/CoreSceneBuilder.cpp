@@ -20,7 +20,6 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
-#include "engine/render/CullingGroup.h"
 #include "engine/render/Resources.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/sdk/AdvertisingId.h"
@@ -35,9 +34,8 @@ namespace {
 // Engine work the framework relies on every frame; installed once per process.
 void InstallFrameHooks() {
     static const bool installed = [] {
-        // Visibility of every culling group, evaluated where the engine would before drawing.
-        engine::Runtime::Instance().AddHook(engine::FramePhase::Render,
-                                            [] { engine::CullingGroup::UpdateAll(); });
+        // The culling groups need no hook: the engine's frame evaluates them before drawing,
+        // window or not (RenderSystem::RenderFrame).
         // Answers of HTTP requests and platform SDKs reach the game between frames, on this thread.
         engine::Runtime::Instance().AddHook(engine::FramePhase::BetweenFrames, [] {
             engine::net::DispatchCompletions();
