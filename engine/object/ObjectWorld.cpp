@@ -5,7 +5,6 @@
 #include "engine/object/Scene.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace engine {
 
@@ -59,6 +58,9 @@ void ObjectWorld::StartCalls(Component& c) {
     c._activeIndex = static_cast<int>(_active.size());
     _active.push_back(&c);
     _activeCalls.push_back(c._started ? c._frameCalls : 0);
+    if (_activeCalls.back() != 0) {
+        ++_callsChanged; // a caller the phase lists do not have (one not started waits for Start)
+    }
     if (!c._started) {
         _pendingStart.push_back(&c);
     }
@@ -90,6 +92,7 @@ void ObjectWorld::RunPendingStarts() {
         if (c != nullptr && c->_registered && !c->_started) {
             c->_started = true;
             _activeCalls[static_cast<size_t>(c->_activeIndex)] = c->_frameCalls;
+            ++_callsChanged;
             c->Start();
         }
     }
@@ -98,28 +101,39 @@ void ObjectWorld::RunPendingStarts() {
 
 // Components registered during the phase wait for the next one (a fixed count). After a call the
 // slot is read again: the component may have stopped (a hole now) or, by calling a default, have
-// given up this call.
+// given up this call. Most registered components take none of a phase's calls: the phase walks
+// its list of callers, or, inside another phase's call (never in this game), every byte.
 template <class Call> void ObjectWorld::RunPhase(unsigned char bit, Call call) {
     ++_iterating;
     const size_t count = _active.size();
-    // Most components take none of a phase's calls: eight of their bytes are tested at once.
-    const uint64_t eightBits = 0x0101010101010101ull * bit;
-    for (size_t i = 0; i < count;) {
-        if (i + 8 <= count) {
-            uint64_t eight = 0;
-            std::memcpy(&eight, &_activeCalls[i], sizeof eight);
-            if ((eight & eightBits) == 0) {
-                i += 8;
-                continue;
-            }
-        }
+    PhaseList& list = _phaseLists[bit == Component::kFixedUpdateCall ? 0 : bit == Component::kUpdateCall ? 1 : 2];
+    const auto visit = [&](size_t i) {
         if ((_activeCalls[i] & bit) != 0) {
             call(*_active[i]);
             if (const Component* c = _active[i]) {
                 _activeCalls[i] = c->_frameCalls;
             }
         }
-        ++i;
+    };
+    if (_iterating == 1) {
+        if (list.madeAt != _callsChanged) {
+            list.indices.clear();
+            for (size_t i = 0; i < count; ++i) {
+                if ((_activeCalls[i] & bit) != 0) {
+                    list.indices.push_back(static_cast<uint32_t>(i));
+                }
+            }
+            list.madeAt = _callsChanged;
+        }
+        // By position: the list is made again only at the start of an outermost phase.
+        const size_t callers = list.indices.size();
+        for (size_t k = 0; k < callers; ++k) {
+            visit(list.indices[k]);
+        }
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            visit(i);
+        }
     }
     --_iterating;
 }
@@ -142,12 +156,35 @@ void ObjectWorld::CompactActive() {
     if (_holes == 0 || _iterating > 0) {
         return;
     }
+    // The phase lists that are up to date follow the components to their new places (both go in
+    // index order), so that they need not be made again.
+    size_t next[3] = {0, 0, 0};
+    size_t kept[3] = {0, 0, 0};
+    bool current[3];
+    for (int l = 0; l < 3; ++l) {
+        current[l] = _phaseLists[l].madeAt == _callsChanged;
+    }
     size_t out = 0;
     for (size_t i = 0; i < _active.size(); ++i) {
-        if (Component* c = _active[i]) {
+        Component* c = _active[i];
+        for (int l = 0; l < 3; ++l) {
+            std::vector<uint32_t>& indices = _phaseLists[l].indices;
+            if (current[l] && next[l] < indices.size() && indices[next[l]] == i) {
+                ++next[l];
+                if (c != nullptr) {
+                    indices[kept[l]++] = static_cast<uint32_t>(out);
+                }
+            }
+        }
+        if (c != nullptr) {
             c->_activeIndex = static_cast<int>(out);
             _activeCalls[out] = _activeCalls[i];
             _active[out++] = c;
+        }
+    }
+    for (int l = 0; l < 3; ++l) {
+        if (current[l]) {
+            _phaseLists[l].indices.resize(kept[l]);
         }
     }
     _active.resize(out);
@@ -274,6 +311,7 @@ void ObjectWorld::Reset() {
     _active.clear();
     _activeCalls.clear();
     _holes = 0;
+    ++_callsChanged;
     _pendingStart.clear();
     _destroyQueue.clear();
     _delayed.clear();

@@ -74,6 +74,15 @@ private:
     // component not started yet), so that a phase walks these bytes and touches only the
     // components it calls.
     std::vector<unsigned char> _activeCalls;
+    // Each phase's callers: the indices whose byte had the phase's bit when the list was made, in
+    // index order. A component may lose its bit later (it is then passed over), never gain one
+    // without _callsChanged growing: a list made at an older _callsChanged is made again.
+    struct PhaseList {
+        std::vector<uint32_t> indices;
+        uint64_t madeAt = ~uint64_t{0};
+    };
+    PhaseList _phaseLists[3];
+    uint64_t _callsChanged = 0;
     size_t _holes = 0;
     std::vector<Component*> _pendingStart;
     std::vector<ObjectHandle> _destroyQueue;

@@ -214,3 +214,52 @@ TEST_F(Lifecycle, ComponentsSwitchedDuringAPhase) {
     StepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"b:Update", "b:LateUpdate"}));
 }
+
+namespace {
+
+// Notes only its updates, as "<tag>".
+class UpdateNote : public Component {
+public:
+    UpdateNote(std::vector<std::string>& out, std::string tag) : _out(out), _tag(std::move(tag)) {}
+    void Update() override { _out.push_back(_tag); }
+
+private:
+    std::vector<std::string>& _out;
+    std::string _tag;
+};
+
+} // namespace
+
+// Updates come in the order the components started taking calls: components that leave (their
+// places closed up at the end of the frame), that take no updates, that join and that come back
+// do not change the order of the others.
+TEST_F(Lifecycle, UpdatesKeepTheirOrderAsComponentsLeaveJoinAndComeBack) {
+    GameObject& o = scene->CreateGameObject("o");
+    std::vector<UpdateNote*> notes;
+    for (const char* tag : {"a", "b", "c", "d", "e", "f"}) {
+        notes.push_back(&o.AddComponent<UpdateNote>(log, tag));
+    }
+    o.AddComponent<Component>(); // takes no per-frame call
+    const auto frame = [&] {
+        log.clear();
+        StepFrames(1);
+        return log;
+    };
+    using Order = std::vector<std::string>;
+    EXPECT_EQ(frame(), (Order{"a", "b", "c", "d", "e", "f"}));
+    EXPECT_EQ(frame(), (Order{"a", "b", "c", "d", "e", "f"}));
+    notes[1]->SetEnabled(false);
+    notes[2]->SetEnabled(false);
+    EXPECT_EQ(frame(), (Order{"a", "d", "e", "f"}));
+    EXPECT_EQ(frame(), (Order{"a", "d", "e", "f"})); // their places closed up
+    o.AddComponent<UpdateNote>(log, "g");
+    EXPECT_EQ(frame(), (Order{"a", "d", "e", "f", "g"}));
+    notes[1]->SetEnabled(true);
+    notes[3]->SetEnabled(false);
+    EXPECT_EQ(frame(), (Order{"a", "e", "f", "g", "b"}));
+    Destroy(*notes[0]);
+    EXPECT_EQ(frame(), (Order{"a", "e", "f", "g", "b"})); // destroyed at the end of that frame
+    EXPECT_EQ(frame(), (Order{"e", "f", "g", "b"}));
+    notes[3]->SetEnabled(true);
+    EXPECT_EQ(frame(), (Order{"e", "f", "g", "b", "d"}));
+}
