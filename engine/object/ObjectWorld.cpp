@@ -156,40 +156,18 @@ void ObjectWorld::CompactActive() {
     if (_holes == 0 || _iterating > 0) {
         return;
     }
-    // The phase lists that are up to date follow the components to their new places (both go in
-    // index order), so that they need not be made again.
-    size_t next[3] = {0, 0, 0};
-    size_t kept[3] = {0, 0, 0};
-    bool current[3];
-    for (int l = 0; l < 3; ++l) {
-        current[l] = _phaseLists[l].madeAt == _callsChanged;
-    }
     size_t out = 0;
     for (size_t i = 0; i < _active.size(); ++i) {
-        Component* c = _active[i];
-        for (int l = 0; l < 3; ++l) {
-            std::vector<uint32_t>& indices = _phaseLists[l].indices;
-            if (current[l] && next[l] < indices.size() && indices[next[l]] == i) {
-                ++next[l];
-                if (c != nullptr) {
-                    indices[kept[l]++] = static_cast<uint32_t>(out);
-                }
-            }
-        }
-        if (c != nullptr) {
+        if (Component* c = _active[i]) {
             c->_activeIndex = static_cast<int>(out);
             _activeCalls[out] = _activeCalls[i];
             _active[out++] = c;
         }
     }
-    for (int l = 0; l < 3; ++l) {
-        if (current[l]) {
-            _phaseLists[l].indices.resize(kept[l]);
-        }
-    }
     _active.resize(out);
     _activeCalls.resize(out);
     _holes = 0;
+    ++_callsChanged; // the callers have new places
 }
 
 void ObjectWorld::QueueDestroy(GameObject& object, float delay) {
