@@ -102,11 +102,12 @@ void ObjectWorld::RunPendingStarts() {
 // Components registered during the phase wait for the next one (a fixed count). After a call the
 // slot is read again: the component may have stopped (a hole now) or, by calling a default, have
 // given up this call. Most registered components take none of a phase's calls: the phase walks
-// its list of callers, or, inside another phase's call (never in this game), every byte.
+// its list of callers, or, when run from inside another phase's call, every component's byte.
 template <class Call> void ObjectWorld::RunPhase(unsigned char bit, Call call) {
     ++_iterating;
     const size_t count = _active.size();
-    PhaseList& list = _phaseLists[bit == Component::kFixedUpdateCall ? 0 : bit == Component::kUpdateCall ? 1 : 2];
+    const int phase = bit == Component::kFixedUpdateCall ? 0 : bit == Component::kUpdateCall ? 1 : 2;
+    PhaseList& list = _phaseLists[phase];
     const auto visit = [&](size_t i) {
         if ((_activeCalls[i] & bit) != 0) {
             call(*_active[i]);

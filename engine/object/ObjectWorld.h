@@ -71,8 +71,7 @@ private:
     std::vector<uint32_t> _freeSlots;
     std::vector<Component*> _active; // registered components; nullptr holes until compaction
     // By the same index: the per-frame calls a started component still takes (0 for a hole or a
-    // component not started yet), so that a phase walks these bytes and touches only the
-    // components it calls.
+    // component not started yet).
     std::vector<unsigned char> _activeCalls;
     // Each phase's callers: the indices whose byte had the phase's bit when the list was made, in
     // index order. A component may lose its bit later (it is then passed over), never gain one
