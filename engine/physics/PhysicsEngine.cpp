@@ -944,7 +944,7 @@ void PhysicsEngine::SyncBody(BodyProxy& b) {
         }
     }
     for (size_t i = 0; i < b.triggers.size(); ++i) {
-        SyncCollider(*b.triggers[i], false, true);
+        SyncCollider(*b.triggers[i], false); // objects of their own: the body's bounds are not theirs
     }
     UpdateBodyBounds(b);
     NoteMoved(nullptr, &b);
