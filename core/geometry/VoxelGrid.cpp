@@ -70,17 +70,14 @@ void VoxelGrid::Reset(int value) {
 // --- Editing ---
 
 void VoxelGrid::Apply(const VoxelStencil& stencil) {
-    // Whole parts truncate toward zero; a stencil that only grazes this chunk (the map widens the
-    // chunk range by a voxel) gives a range starting past the last voxel, held to the grid so that
-    // the crossing walk below never runs into the next row.
+    // Whole parts truncate toward zero. A stencil that only grazes this chunk (the map widens the
+    // chunk range by a voxel) may cover no voxel here; its crossings with the neighbours' voxels
+    // are still recomputed below.
     const int last = resolution - 1;
-    const int xStart = std::clamp(static_cast<int>(stencil.XStart() / voxelSize.x), 0, last);
-    const int xEnd = std::clamp(static_cast<int>(stencil.XEnd() / voxelSize.x), 0, last);
-    const int yStart = std::clamp(static_cast<int>(stencil.YStart() / voxelSize.y), 0, last);
-    const int yEnd = std::clamp(static_cast<int>(stencil.YEnd() / voxelSize.y), 0, last);
-    if (xStart > xEnd || yStart > yEnd) {
-        return;
-    }
+    const int xStart = std::max(0, static_cast<int>(stencil.XStart() / voxelSize.x));
+    const int xEnd = std::min(last, static_cast<int>(stencil.XEnd() / voxelSize.x));
+    const int yStart = std::max(0, static_cast<int>(stencil.YStart() / voxelSize.y));
+    const int yEnd = std::min(last, static_cast<int>(stencil.YEnd() / voxelSize.y));
     for (int y = yStart; y <= yEnd; ++y) {
         for (int x = xStart; x <= xEnd; ++x) {
             stencil.Apply(VoxelAt(x, y));

@@ -73,5 +73,6 @@ void VoxelGridWall::AddSection(int a, int b, const engine::Vector2& f) {
 }
 
 int VoxelGridWall::AddPoint(const engine::Vector2& f, int normalIndex) {
-    return AddPair(f, normals[static_cast<size_t>(normalIndex)]);
+    const engine::Vector3 normal = normals[static_cast<size_t>(normalIndex)]; // a copy: the list grows
+    return AddPair(f, normal);
 }
