@@ -8,8 +8,7 @@ namespace music {
 
 namespace {
 
-template <class T>
-void Put(std::map<std::string, T>& values, const std::string& name, T value) {
+template <class T> void Put(std::map<std::string, T>& values, const std::string& name, T value) {
     if (!values.emplace(name, std::move(value)).second) {
         throw std::invalid_argument("CustomDataHandler: the property \"" + name +
                                     "\" is described twice in one list");
@@ -17,8 +16,7 @@ void Put(std::map<std::string, T>& values, const std::string& name, T value) {
 }
 
 // Writes {pair,pair,...} from the pairs `write` returns; a name it skips gives an empty pair.
-template <class Write>
-std::string WriteObject(const CustomDataDescription& d, Write write) {
+template <class Write> std::string WriteObject(const CustomDataDescription& d, Write write) {
     std::string out = "{";
     auto add = [&out](const std::string& pair) {
         if (!pair.empty()) {
@@ -107,7 +105,8 @@ CustomDataHandler::CustomDataHandler(const CustomDataDescription& description, s
     }
 }
 
-std::string CustomDataHandler::ToJson(const CustomDataDescription& description, const CustomDataHandler& handler) {
+std::string CustomDataHandler::ToJson(const CustomDataDescription& description,
+                                      const CustomDataHandler& handler) {
     return WriteObject(description, HandlerValues{handler});
 }
 

@@ -16,8 +16,13 @@ double WidenShortest(float value) {
 namespace {
 
 nlohmann::ordered_json MarkerJson(const TrackMarkerData& m) {
-    return {{"id", m.id},           {"midi", m.midi}, {"note", m.note},        {"position", m.position},
-            {"length", WidenShortest(m.length)},   {"data", m.data}, {"velocity", WidenShortest(m.velocity)}};
+    return {{"id", m.id},
+            {"midi", m.midi},
+            {"note", m.note},
+            {"position", m.position},
+            {"length", WidenShortest(m.length)},
+            {"data", m.data},
+            {"velocity", WidenShortest(m.velocity)}};
 }
 
 } // namespace

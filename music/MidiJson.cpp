@@ -15,12 +15,18 @@ using nlohmann::json;
 
 std::string Describe(const json& value) {
     switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    default: return "a number";
+    case json::value_t::null:
+        return "null";
+    case json::value_t::boolean:
+        return "a boolean";
+    case json::value_t::string:
+        return "a text";
+    case json::value_t::array:
+        return "an array";
+    case json::value_t::object:
+        return "an object";
+    default:
+        return "a number";
     }
 }
 
@@ -145,9 +151,9 @@ std::string Seconds(float t) {
 } // namespace
 
 const std::map<int, std::string>& MidiJson::Notes() {
-    static const std::map<int, std::string> notes = {
-        {36, "C1"}, {37, "C#1"}, {38, "D1"}, {39, "D#1"}, {40, "E1"},  {41, "F1"},
-        {42, "F#1"}, {43, "G1"}, {44, "G#1"}, {45, "A1"}, {46, "A#1"}};
+    static const std::map<int, std::string> notes = {{36, "C1"},  {37, "C#1"}, {38, "D1"},  {39, "D#1"},
+                                                     {40, "E1"},  {41, "F1"},  {42, "F#1"}, {43, "G1"},
+                                                     {44, "G#1"}, {45, "A1"},  {46, "A#1"}};
     return notes;
 }
 

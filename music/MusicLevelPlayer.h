@@ -63,7 +63,7 @@ public:
 
 private:
     MarkerEventDelegate* _markerEventSender = nullptr;
-    std::vector<TrackMarkerData> _markers;             // the queued copies, in track order
+    std::vector<TrackMarkerData> _markers;              // the queued copies, in track order
     std::vector<const TrackMarkerData*> _sortedMarkers; // into _markers, ascending by position
     size_t _next = 0;                                   // the first not yet delivered
     std::vector<const TrackMarkerData*> _dataListBuffer;

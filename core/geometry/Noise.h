@@ -17,7 +17,14 @@
 #include <string_view>
 #include <vector>
 
-enum class Algorithm { Perlin3d = 0, Simplex2d = 1, Simplex3d = 2, Marble3d = 3, Turbulence3d = 4, Wood3d = 5 };
+enum class Algorithm {
+    Perlin3d = 0,
+    Simplex2d = 1,
+    Simplex3d = 2,
+    Marble3d = 3,
+    Turbulence3d = 4,
+    Wood3d = 5
+};
 // The power applied to the normalised value.
 enum class NoiseStyle { Linear = 0, Second = 1, Third = 2, Fourth = 3 };
 enum class Edge { Smooth = 0, Sharp = 1 };
@@ -32,9 +39,10 @@ struct Channel {
     // Scale 10, linear, range 0 to 1, smooth, threshold 0.5.
     Channel(std::string name, Algorithm algorithm);
     // Threshold max * 0.5.
-    Channel(std::string name, Algorithm algorithm, float scale, NoiseStyle style, float min, float max, Edge edge);
-    Channel(std::string name, Algorithm algorithm, float scale, NoiseStyle style, float min, float max, Edge edge,
-            float edge_threshold);
+    Channel(std::string name, Algorithm algorithm, float scale, NoiseStyle style, float min, float max,
+            Edge edge);
+    Channel(std::string name, Algorithm algorithm, float scale, NoiseStyle style, float min, float max,
+            Edge edge, float edge_threshold);
 
     // Turns the fractal layers on; returns this channel for chaining.
     Channel& setFractal(int layers, float lacunarity, float gain);

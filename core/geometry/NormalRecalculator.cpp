@@ -16,7 +16,8 @@ struct KeyHash {
 
 int64_t Quantised(float coordinate) {
     // nearbyint rounds halves to even in the default rounding mode.
-    return static_cast<int64_t>(std::nearbyint(static_cast<double>(coordinate) * NormalRecalculator::_normalsTolerance));
+    return static_cast<int64_t>(
+        std::nearbyint(static_cast<double>(coordinate) * NormalRecalculator::_normalsTolerance));
 }
 
 } // namespace
@@ -92,7 +93,8 @@ void NormalRecalculator::RecalculateNormals(engine::Mesh& mesh, float angle) {
     }
 
     const auto faceOf = [&](const VertexEntry& e) -> const engine::Vector3& {
-        return faceNormals[static_cast<size_t>(faceStart[static_cast<size_t>(e.MeshIndex)] + e.TriangleIndex)];
+        return faceNormals[static_cast<size_t>(faceStart[static_cast<size_t>(e.MeshIndex)] +
+                                               e.TriangleIndex)];
     };
     // A vertex takes the sum made for its last entry in its group (each entry overwrites the one
     // before), so only that entry's sum is made.
@@ -101,7 +103,8 @@ void NormalRecalculator::RecalculateNormals(engine::Mesh& mesh, float angle) {
     for (size_t g = 0; g < groupCount; ++g) {
         const int begin = groupStart[g], end = groupStart[g + 1];
         for (int i = begin; i < end; ++i) {
-            lastEntry[static_cast<size_t>(corners[static_cast<size_t>(byGroup[static_cast<size_t>(i)])].VertexIndex)] = i;
+            lastEntry[static_cast<size_t>(
+                corners[static_cast<size_t>(byGroup[static_cast<size_t>(i)])].VertexIndex)] = i;
         }
         for (int i = begin; i < end; ++i) {
             const VertexEntry& left = corners[static_cast<size_t>(byGroup[static_cast<size_t>(i)])];

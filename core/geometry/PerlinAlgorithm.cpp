@@ -1,21 +1,23 @@
 #include "core/geometry/PerlinAlgorithm.h"
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 const std::array<uint8_t, 256> PerlinAlgorithm::_perm = {
-    225, 155, 210, 108, 175, 199, 221, 144, 203, 116, 70,  213, 69,  158, 33,  252, 5,   82,  173, 133, 222, 139,
-    174, 27,  9,   71,  90,  246, 75,  130, 91,  191, 169, 138, 2,   151, 194, 235, 81,  7,   25,  113, 228, 159,
-    205, 253, 134, 142, 248, 65,  224, 217, 22,  121, 229, 63,  89,  103, 96,  104, 156, 17,  201, 129, 36,  8,
-    165, 110, 237, 117, 231, 56,  132, 211, 152, 20,  181, 111, 239, 218, 170, 163, 51,  172, 157, 47,  80,  212,
-    176, 250, 87,  49,  99,  242, 136, 189, 162, 115, 44,  43,  124, 94,  150, 16,  141, 247, 32,  10,  198, 223,
-    255, 72,  53,  131, 84,  57,  220, 197, 58,  50,  208, 11,  241, 28,  3,   192, 62,  202, 18,  215, 153, 24,
-    76,  41,  15,  179, 39,  46,  55,  6,   128, 167, 23,  188, 106, 34,  187, 140, 164, 73,  112, 182, 244, 195,
-    227, 13,  35,  77,  196, 185, 26,  200, 226, 119, 31,  123, 168, 125, 249, 68,  183, 230, 177, 135, 160, 180,
-    12,  1,   243, 148, 102, 166, 38,  238, 251, 37,  240, 126, 64,  74,  161, 40,  184, 149, 171, 178, 101, 66,
-    29,  59,  146, 61,  254, 107, 42,  86,  154, 4,   236, 232, 120, 21,  233, 209, 45,  98,  193, 114, 78,  19,
-    206, 14,  118, 127, 48,  79,  147, 85,  30,  207, 219, 54,  88,  234, 190, 122, 95,  67,  143, 109, 137, 214,
-    145, 93,  92,  100, 245, 0,   216, 186, 60,  83,  105, 97,  204, 52};
+    225, 155, 210, 108, 175, 199, 221, 144, 203, 116, 70,  213, 69,  158, 33,  252, 5,   82,  173, 133,
+    222, 139, 174, 27,  9,   71,  90,  246, 75,  130, 91,  191, 169, 138, 2,   151, 194, 235, 81,  7,
+    25,  113, 228, 159, 205, 253, 134, 142, 248, 65,  224, 217, 22,  121, 229, 63,  89,  103, 96,  104,
+    156, 17,  201, 129, 36,  8,   165, 110, 237, 117, 231, 56,  132, 211, 152, 20,  181, 111, 239, 218,
+    170, 163, 51,  172, 157, 47,  80,  212, 176, 250, 87,  49,  99,  242, 136, 189, 162, 115, 44,  43,
+    124, 94,  150, 16,  141, 247, 32,  10,  198, 223, 255, 72,  53,  131, 84,  57,  220, 197, 58,  50,
+    208, 11,  241, 28,  3,   192, 62,  202, 18,  215, 153, 24,  76,  41,  15,  179, 39,  46,  55,  6,
+    128, 167, 23,  188, 106, 34,  187, 140, 164, 73,  112, 182, 244, 195, 227, 13,  35,  77,  196, 185,
+    26,  200, 226, 119, 31,  123, 168, 125, 249, 68,  183, 230, 177, 135, 160, 180, 12,  1,   243, 148,
+    102, 166, 38,  238, 251, 37,  240, 126, 64,  74,  161, 40,  184, 149, 171, 178, 101, 66,  29,  59,
+    146, 61,  254, 107, 42,  86,  154, 4,   236, 232, 120, 21,  233, 209, 45,  98,  193, 114, 78,  19,
+    206, 14,  118, 127, 48,  79,  147, 85,  30,  207, 219, 54,  88,  234, 190, 122, 95,  67,  143, 109,
+    137, 214, 145, 93,  92,  100, 245, 0,   216, 186, 60,  83,  105, 97,  204, 52};
 
 PerlinAlgorithm::PerlinAlgorithm(engine::Random& random) {
     for (int i = 0; i < GradientSizeTable; ++i) {
@@ -26,45 +28,18 @@ PerlinAlgorithm::PerlinAlgorithm(engine::Random& random) {
         _gradients[static_cast<size_t>(i) * 3 + 1] = r * std::sin(theta);
         _gradients[static_cast<size_t>(i) * 3 + 2] = z;
     }
+    for (size_t k = 0; k < _gx.size(); ++k) {
+        const size_t g = static_cast<size_t>(_perm[k & 255]) * 3;
+        _gx[k] = _gradients[g];
+        _gy[k] = _gradients[g + 1];
+        _gz[k] = _gradients[g + 2];
+    }
 }
 
-float PerlinAlgorithm::noise3D(double x, double y, double z) const {
-    const double cx = std::floor(x), cy = std::floor(y), cz = std::floor(z);
-    // Lattice coordinates wrap at 256; the conversion through int64 keeps far coordinates defined.
-    const int ix = static_cast<int>(static_cast<int64_t>(cx) & 255);
-    const int iy = static_cast<int>(static_cast<int64_t>(cy) & 255);
-    const int iz = static_cast<int>(static_cast<int64_t>(cz) & 255);
-    const double fx0 = x - cx, fy0 = y - cy, fz0 = z - cz;
-    const double fx1 = fx0 - 1.0, fy1 = fy0 - 1.0, fz1 = fz0 - 1.0;
-    const double wx = fx0 * fx0 * (3.0 - 2.0 * fx0);
-    const double wy = fy0 * fy0 * (3.0 - 2.0 * fy0);
-    const double wz = fz0 * fz0 * (3.0 - 2.0 * fz0);
-
-    // Index(ix, iy, iz) = perm[(ix + perm[(iy + perm[iz]) & 255]) & 255], shared across corners.
-    const int pz0 = _perm[static_cast<size_t>(iz)];
-    const int pz1 = _perm[static_cast<size_t>((iz + 1) & 255)];
-    const int pyz00 = _perm[static_cast<size_t>((iy + pz0) & 255)];
-    const int pyz10 = _perm[static_cast<size_t>((iy + 1 + pz0) & 255)];
-    const int pyz01 = _perm[static_cast<size_t>((iy + pz1) & 255)];
-    const int pyz11 = _perm[static_cast<size_t>((iy + 1 + pz1) & 255)];
-    auto lattice = [this](int pyz, int xOffset, double fx, double fy, double fz) {
-        const double* g = &_gradients[static_cast<size_t>(_perm[static_cast<size_t>((xOffset + pyz) & 255)]) * 3];
-        return g[0] * fx + g[1] * fy + g[2] * fz;
-    };
-    const int ix1 = ix + 1;
-    double vx0 = lattice(pyz00, ix, fx0, fy0, fz0);
-    double vx1 = lattice(pyz00, ix1, fx1, fy0, fz0);
-    const double vy0z0 = vx0 + wx * (vx1 - vx0);
-    vx0 = lattice(pyz10, ix, fx0, fy1, fz0);
-    vx1 = lattice(pyz10, ix1, fx1, fy1, fz0);
-    const double vy1z0 = vx0 + wx * (vx1 - vx0);
-    const double vz0 = vy0z0 + wy * (vy1z0 - vy0z0);
-    vx0 = lattice(pyz01, ix, fx0, fy0, fz1);
-    vx1 = lattice(pyz01, ix1, fx1, fy0, fz1);
-    const double vy0z1 = vx0 + wx * (vx1 - vx0);
-    vx0 = lattice(pyz11, ix, fx0, fy1, fz1);
-    vx1 = lattice(pyz11, ix1, fx1, fy1, fz1);
-    const double vy1z1 = vx0 + wx * (vx1 - vx0);
-    const double vz1 = vy0z1 + wy * (vy1z1 - vy0z1);
-    return static_cast<float>(vz0 + wz * (vz1 - vz0) + 0.5);
-}
+const std::array<int, 512> PerlinAlgorithm::_permTwice = [] {
+    std::array<int, 512> t{};
+    for (size_t k = 0; k < t.size(); ++k) {
+        t[k] = _perm[k & 255];
+    }
+    return t;
+}();

@@ -77,7 +77,8 @@ bool VoxelCell::HasConnectionAD(const FeaturePoint& fA, const FeaturePoint& fD) 
     if (fA.exists) {
         if (fD.exists) {
             if (IsBelowLine(fA.position, E(), fD.position)) {
-                return IsBelowLine(fA.position, fD.position, N()) || IsBelowLine(fD.position, fA.position, S());
+                return IsBelowLine(fA.position, fD.position, N()) ||
+                       IsBelowLine(fD.position, fA.position, S());
             }
             return IsBelowLine(fA.position, fD.position, N()) && IsBelowLine(fD.position, W(), fA.position);
         }
@@ -97,7 +98,8 @@ bool VoxelCell::HasConnectionBC(const FeaturePoint& fB, const FeaturePoint& fC) 
     if (fB.exists) {
         if (fC.exists) {
             if (IsBelowLine(fC.position, S(), fB.position)) {
-                return IsBelowLine(fC.position, fB.position, E()) || IsBelowLine(fB.position, fC.position, W());
+                return IsBelowLine(fC.position, fB.position, E()) ||
+                       IsBelowLine(fB.position, fC.position, W());
             }
             return IsBelowLine(fC.position, fB.position, E()) && IsBelowLine(fB.position, N(), fC.position);
         }

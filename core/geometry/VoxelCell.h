@@ -39,8 +39,8 @@ struct VoxelCell {
     // The mean of the four crossings, existing.
     FeaturePoint AverageNESW() const;
 
-    FeaturePoint GetSharpFeature(const engine::Vector2& p1, const engine::Vector2& n1, const engine::Vector2& p2,
-                                 const engine::Vector2& n2) const;
+    FeaturePoint GetSharpFeature(const engine::Vector2& p1, const engine::Vector2& n1,
+                                 const engine::Vector2& p2, const engine::Vector2& n2) const;
     bool IsSharpFeature(const engine::Vector2& n1, const engine::Vector2& n2) const;
     bool IsParallel(const engine::Vector2& n1, engine::Vector2 n2, bool flip) const;
     // Strictly inside the cell on both axes.
@@ -57,7 +57,8 @@ struct VoxelCell {
     static engine::Vector2 GetIntersection(const engine::Vector2& p1, const engine::Vector2& n1,
                                            const engine::Vector2& p2, const engine::Vector2& n2);
     // To the right of the line from start to end (clockwise side).
-    static bool IsBelowLine(const engine::Vector2& p, const engine::Vector2& start, const engine::Vector2& end) {
+    static bool IsBelowLine(const engine::Vector2& p, const engine::Vector2& start,
+                            const engine::Vector2& end) {
         return (p.y - start.y) * (end.x - start.x) - (p.x - start.x) * (end.y - start.y) < 0.f;
     }
 };

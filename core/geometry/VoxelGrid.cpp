@@ -301,8 +301,7 @@ void VoxelGrid::TriangulateGapRow() {
     }
 }
 
-template <class Fill>
-void VoxelGrid::FillWith(const Voxel& corner, Fill fill) {
+template <class Fill> void VoxelGrid::FillWith(const Voxel& corner, Fill fill) {
     if (corner.Filled()) {
         if (VoxelRenderer* r = RendererFor(corner.state)) {
             fill(*r);
@@ -347,10 +346,18 @@ void VoxelGrid::TriangulateCell(int i, const Voxel& a, const Voxel& b, const Vox
     }
     const int pattern = digits[1] * 100 + digits[2] * 10 + digits[3];
 
-    const auto fillA = [&](const FeaturePoint& f) { FillWith(a, [&](VoxelRenderer& r) { r.FillA(cell, f); }); };
-    const auto fillB = [&](const FeaturePoint& f) { FillWith(b, [&](VoxelRenderer& r) { r.FillB(cell, f); }); };
-    const auto fillC = [&](const FeaturePoint& f) { FillWith(c, [&](VoxelRenderer& r) { r.FillC(cell, f); }); };
-    const auto fillD = [&](const FeaturePoint& f) { FillWith(d, [&](VoxelRenderer& r) { r.FillD(cell, f); }); };
+    const auto fillA = [&](const FeaturePoint& f) {
+        FillWith(a, [&](VoxelRenderer& r) { r.FillA(cell, f); });
+    };
+    const auto fillB = [&](const FeaturePoint& f) {
+        FillWith(b, [&](VoxelRenderer& r) { r.FillB(cell, f); });
+    };
+    const auto fillC = [&](const FeaturePoint& f) {
+        FillWith(c, [&](VoxelRenderer& r) { r.FillC(cell, f); });
+    };
+    const auto fillD = [&](const FeaturePoint& f) {
+        FillWith(d, [&](VoxelRenderer& r) { r.FillD(cell, f); });
+    };
     // The second branch of the 0110 rule: the b-c region joins through the cell.
     const auto fillBCJoined = [&](FeaturePoint fA, FeaturePoint fD) {
         fA.exists = fA.exists && cell.IsInsideABC(fA.position);

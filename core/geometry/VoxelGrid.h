@@ -27,8 +27,8 @@ public:
     // Builds the voxels (row by row from the bottom), the renderers, and triangulates. The angles
     // are in degrees: the largest angle between boundaries that still makes a sharp feature, and
     // the largest that still counts as parallel.
-    void Initialize(int resolution, const engine::Vector2& size, float maxFeatureAngle, float maxParallelAngle,
-                    int startingState);
+    void Initialize(int resolution, const engine::Vector2& size, float maxFeatureAngle,
+                    float maxParallelAngle, int startingState);
     void CreateVoxels(int i, int x, int y, int startingState);
     // One renderer per material pair: renderers[k] draws state k (entry 0 stays empty).
     void CreateRenderers();
@@ -74,8 +74,7 @@ private:
     void PrepareCacheForNextCell();
     void PrepareCacheForNextRow();
     // Calls fill on the renderer of `corner`'s state when the corner is filled.
-    template <class Fill>
-    void FillWith(const Voxel& corner, Fill fill);
+    template <class Fill> void FillWith(const Voxel& corner, Fill fill);
 
     // Work voxels for the gap cells; swapped as pointers row by row.
     std::array<Voxel, 3> _dummies;

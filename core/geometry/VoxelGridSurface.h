@@ -42,13 +42,21 @@ public:
     // Region adders (see the references A, B, C, D, S, N, W, E below; F is the feature point).
     void AddQuadABCD(int i) { AddQuad(A(i), C(i), D(i), B(i)); }
     void AddTriangleA(int i) { AddTriangle(A(i), W(), S(i)); }
-    void AddQuadA(int i, const engine::Vector2& f) { WithF(f, [&](int F) { AddQuad(F, S(i), A(i), W()); }); }
+    void AddQuadA(int i, const engine::Vector2& f) {
+        WithF(f, [&](int F) { AddQuad(F, S(i), A(i), W()); });
+    }
     void AddTriangleB(int i) { AddTriangle(B(i), S(i), E()); }
-    void AddQuadB(int i, const engine::Vector2& f) { WithF(f, [&](int F) { AddQuad(F, E(), B(i), S(i)); }); }
+    void AddQuadB(int i, const engine::Vector2& f) {
+        WithF(f, [&](int F) { AddQuad(F, E(), B(i), S(i)); });
+    }
     void AddTriangleC(int i) { AddTriangle(C(i), N(i), W()); }
-    void AddQuadC(int i, const engine::Vector2& f) { WithF(f, [&](int F) { AddQuad(F, W(), C(i), N(i)); }); }
+    void AddQuadC(int i, const engine::Vector2& f) {
+        WithF(f, [&](int F) { AddQuad(F, W(), C(i), N(i)); });
+    }
     void AddTriangleD(int i) { AddTriangle(D(i), E(), N(i)); }
-    void AddQuadD(int i, const engine::Vector2& f) { WithF(f, [&](int F) { AddQuad(F, N(i), D(i), E()); }); }
+    void AddQuadD(int i, const engine::Vector2& f) {
+        WithF(f, [&](int F) { AddQuad(F, N(i), D(i), E()); });
+    }
     void AddPentagonABC(int i) { AddPentagon(A(i), C(i), N(i), E(), B(i)); }
     void AddHexagonABC(int i, const engine::Vector2& f) {
         WithF(f, [&](int F) { AddHexagon(F, E(), B(i), A(i), C(i), N(i)); });
@@ -113,8 +121,7 @@ private:
     int E() const { return yEdgeMax; }
     int Add(const engine::Vector2& p);
     // F's index is the vertex count at the call; F is appended after the polygon.
-    template <class Polygon>
-    void WithF(const engine::Vector2& f, Polygon polygon) {
+    template <class Polygon> void WithF(const engine::Vector2& f, Polygon polygon) {
         const int index = static_cast<int>(vertices.size());
         polygon(index);
         Add(f);

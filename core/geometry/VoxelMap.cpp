@@ -55,9 +55,9 @@ void VoxelMap::Reset() {
 void VoxelMap::CreateChunk(int i, int x, int y) {
     auto& object = GetGameObject().GetScene().CreateGameObject(
         "Chunk (" + std::to_string(x) + ", " + std::to_string(y) + ")", &GetTransform());
-    object.GetTransform().SetLocalPosition(
-        engine::Vector3(chunkSize.x * static_cast<float>(x) - halfSize.x,
-                        chunkSize.y * static_cast<float>(y) - halfSize.y, 0.f));
+    object.GetTransform().SetLocalPosition(engine::Vector3(chunkSize.x * static_cast<float>(x) - halfSize.x,
+                                                           chunkSize.y * static_cast<float>(y) - halfSize.y,
+                                                           0.f));
     VoxelGrid& chunk = object.AddComponent<VoxelGrid>();
     chunk.materials = materials;
     chunk.wallBottom = wallBottom;
@@ -129,15 +129,16 @@ void VoxelMap::EditVoxels(const engine::Vector2& center) {
     VoxelStencil& s = *stencils[static_cast<size_t>(stencilIndex)];
     s.Initialize(fillTypeIndex, radiusIndex, this);
     s.SetCenter(center.x, center.y);
-    const int xEnd = std::min(ChunksPerRow() - 1,
-                              static_cast<int>((center.x + s.radius.x + voxelSize.x) / chunkSize.x));
+    const int xEnd =
+        std::min(ChunksPerRow() - 1, static_cast<int>((center.x + s.radius.x + voxelSize.x) / chunkSize.x));
     const int xStart = std::max(0, static_cast<int>((center.x - s.radius.x - voxelSize.x) / chunkSize.x));
     const int yEnd = std::min(ChunksPerColumn() - 1,
                               static_cast<int>((center.y + s.radius.y + voxelSize.y) / chunkSize.y));
     const int yStart = std::max(0, static_cast<int>((center.y - s.radius.y - voxelSize.y) / chunkSize.y));
     for (int y = yEnd; y >= yStart; --y) {
         for (int x = xEnd; x >= xStart; --x) {
-            s.SetCenter(center.x - static_cast<float>(x) * chunkSize.x, center.y - static_cast<float>(y) * chunkSize.y);
+            s.SetCenter(center.x - static_cast<float>(x) * chunkSize.x,
+                        center.y - static_cast<float>(y) * chunkSize.y);
             ChunkAt(x, y)->Apply(s);
         }
     }

@@ -47,7 +47,7 @@ public:
     int StartingState = 0;
     int fillTypeIndex = 1;
     float radiusIndex = 1.f;
-    int stencilIndex = 0; // 0 square, 1 circle
+    int stencilIndex = 0;           // 0 square, 1 circle
     std::vector<VoxelGrid*> chunks; // row by row from the bottom
     float sizeRatio = 1.f;
     engine::Vector2 chunkSize{0.f};

@@ -78,13 +78,15 @@ void VoxelStencil::FindVerticalCrossing(Voxel& yMin, const Voxel& yMax) const {
 }
 
 void VoxelStencil::ValidateHorizontalNormal(Voxel& xMin, const Voxel& xMax) {
-    if ((xMin.state < xMax.state && xMin.xNormal.x > 0.f) || (xMin.state >= xMax.state && xMin.xNormal.x < 0.f)) {
+    if ((xMin.state < xMax.state && xMin.xNormal.x > 0.f) ||
+        (xMin.state >= xMax.state && xMin.xNormal.x < 0.f)) {
         xMin.xNormal = -xMin.xNormal;
     }
 }
 
 void VoxelStencil::ValidateVerticalNormal(Voxel& yMin, const Voxel& yMax) {
-    if ((yMin.state < yMax.state && yMin.yNormal.y > 0.f) || (yMin.state >= yMax.state && yMin.yNormal.y < 0.f)) {
+    if ((yMin.state < yMax.state && yMin.yNormal.y > 0.f) ||
+        (yMin.state >= yMax.state && yMin.yNormal.y < 0.f)) {
         yMin.yNormal = -yMin.yNormal;
     }
 }

@@ -11,7 +11,8 @@ void WindManager::Init(CoreGameManager* game, int seed) {
     _noiseWindStrenght->addChannel(
         Channel("WindStrenght", Algorithm::Turbulence3d, 5.f, NoiseStyle::Linear, 0.f, 1.f, Edge::Smooth));
     _noiseWind = make(1);
-    _noiseWind->addChannel(Channel("Wind", Algorithm::Perlin3d, 1.f, NoiseStyle::Linear, -1.f, 1.f, Edge::Smooth));
+    _noiseWind->addChannel(
+        Channel("Wind", Algorithm::Perlin3d, 1.f, NoiseStyle::Linear, -1.f, 1.f, Edge::Smooth));
     const int capacity = PartSystemWind != nullptr ? PartSystemWind->main.maxParticles : 0;
     _particles.assign(static_cast<size_t>(capacity), engine::Particle{});
 }

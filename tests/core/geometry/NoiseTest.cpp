@@ -83,10 +83,10 @@ TEST(NoiseAlgorithms, EachSimplexGeneratorShufflesItsOwnGradients) {
 TEST(NoiseChannels, TheSameSeedGivesTheSameValuesAndAnotherSeedOthers) {
     auto make = [](int seed) {
         Noise noise(seed);
-        for (Algorithm a : {Algorithm::Perlin3d, Algorithm::Simplex2d, Algorithm::Simplex3d, Algorithm::Marble3d,
-                            Algorithm::Turbulence3d, Algorithm::Wood3d}) {
-            noise.addChannel(Channel("c" + std::to_string(static_cast<int>(a)), a, 3.f, NoiseStyle::Linear, 0.f,
-                                     1.f, Edge::Smooth)
+        for (Algorithm a : {Algorithm::Perlin3d, Algorithm::Simplex2d, Algorithm::Simplex3d,
+                            Algorithm::Marble3d, Algorithm::Turbulence3d, Algorithm::Wood3d}) {
+            noise.addChannel(Channel("c" + std::to_string(static_cast<int>(a)), a, 3.f, NoiseStyle::Linear,
+                                     0.f, 1.f, Edge::Smooth)
                                  .setFractal(4, 2.f, 0.5f));
         }
         return noise;
@@ -142,7 +142,8 @@ TEST(NoiseChannels, StyleShapesAndRangeMaps) {
 
 TEST(NoiseChannels, ASharpChannelGivesZeroOrItsMaximum) {
     Noise noise(17);
-    noise.addChannel(Channel("sharp", Algorithm::Perlin3d, 2.f, NoiseStyle::Linear, 0.2f, 3.f, Edge::Sharp, 1.5f));
+    noise.addChannel(
+        Channel("sharp", Algorithm::Perlin3d, 2.f, NoiseStyle::Linear, 0.2f, 3.f, Edge::Sharp, 1.5f));
     std::set<float> seen;
     for (const Vector3& p : Grid(0.41f, 20)) {
         seen.insert(noise.getNoise(p, "sharp"));

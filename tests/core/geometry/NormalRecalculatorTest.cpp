@@ -22,7 +22,8 @@ engine::Mesh Cube(bool split = false) {
         for (const auto& [a, b] : {std::pair{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}}) {
             positions.push_back((n + u * a + w * b) * 0.5f);
         }
-        const Vector3 c = glm::cross(positions[base + 1] - positions[base], positions[base + 2] - positions[base]);
+        const Vector3 c =
+            glm::cross(positions[base + 1] - positions[base], positions[base + 2] - positions[base]);
         if (glm::dot(c, n) > 0) {
             indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
         } else {
@@ -70,7 +71,8 @@ TEST(NormalRecalculator, ACubeIsSmoothedAcrossItsSplitVerticesAboveTheirAngle) {
                 }
             }
             const Vector3 n = cube.Normals()[i];
-            EXPECT_NEAR(glm::distance(n, glm::normalize(sum)), 0.f, 1e-5f) << "vertex " << i << " split " << split;
+            EXPECT_NEAR(glm::distance(n, glm::normalize(sum)), 0.f, 1e-5f)
+                << "vertex " << i << " split " << split;
             EXPECT_GT(glm::dot(n, glm::sign(p[i])), 1.f) << "vertex " << i; // leans toward all three faces
         }
     }
@@ -79,8 +81,12 @@ TEST(NormalRecalculator, ACubeIsSmoothedAcrossItsSplitVerticesAboveTheirAngle) {
 // Two triangles folded along the shared edge x = 0 at 90 degrees, the edge's vertices split.
 engine::Mesh Fold(float secondEdgeOffset) {
     engine::Mesh mesh;
-    mesh.SetVertices({{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, // floor (normal +y)
-                      {secondEdgeOffset, 0, 0}, {0, 1, 0}, {0, 0, 1}}); // wall (normal +x)
+    mesh.SetVertices({{0, 0, 0},
+                      {0, 0, 1},
+                      {-1, 0, 0}, // floor (normal +y)
+                      {secondEdgeOffset, 0, 0},
+                      {0, 1, 0},
+                      {0, 0, 1}}); // wall (normal +x)
     mesh.SetTriangles({0, 2, 1, 3, 4, 5});
     return mesh;
 }
@@ -110,8 +116,9 @@ TEST(NormalRecalculator, AVertexSumsEveryFaceItBelongsToWhateverTheAngle) {
     mesh.SetVertices({{0, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0.5f, 0.8660254f, 0}});
     mesh.SetTriangles({0, 2, 1, 3, 1, 0});
     NormalRecalculator::RecalculateNormals(mesh, 10.f);
-    const Vector3 floor(0, 1, 0), wall = glm::normalize(glm::cross(Vector3(0, 0, 1) - Vector3(0.5f, 0.8660254f, 0),
-                                                                    Vector3(0, 0, 0) - Vector3(0.5f, 0.8660254f, 0)));
+    const Vector3 floor(0, 1, 0),
+        wall = glm::normalize(glm::cross(Vector3(0, 0, 1) - Vector3(0.5f, 0.8660254f, 0),
+                                         Vector3(0, 0, 0) - Vector3(0.5f, 0.8660254f, 0)));
     EXPECT_NEAR(glm::distance(mesh.Normals()[0], glm::normalize(floor + wall)), 0.f, 1e-5f);
     EXPECT_NEAR(glm::distance(mesh.Normals()[2], floor), 0.f, 1e-5f);
     EXPECT_NEAR(glm::distance(mesh.Normals()[3], wall), 0.f, 1e-5f);

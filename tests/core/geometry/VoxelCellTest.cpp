@@ -30,7 +30,8 @@ TEST(VoxelCellFeatures, OnlyBoundariesTurningSharplyEnoughMakeAFeature) {
 }
 
 TEST(VoxelCellFeatures, AnIntersectionOutsideTheCellIsDiscarded) {
-    Voxel a(0, 0, Vector2(1.f), 1), b(1, 0, Vector2(1.f), 0), c(0, 1, Vector2(1.f), 0), d(1, 1, Vector2(1.f), 0);
+    Voxel a(0, 0, Vector2(1.f), 1), b(1, 0, Vector2(1.f), 0), c(0, 1, Vector2(1.f), 0),
+        d(1, 1, Vector2(1.f), 0);
     VoxelCell cell;
     cell.a = &a;
     cell.b = &b;
@@ -42,8 +43,9 @@ TEST(VoxelCellFeatures, AnIntersectionOutsideTheCellIsDiscarded) {
     EXPECT_NEAR(glm::dot(inside.position - Vector2(1.f, 0.5f), n1), 0.f, 1e-5f); // on both lines
     EXPECT_NEAR(glm::dot(inside.position - Vector2(0.5f, 1.f), n2), 0.f, 1e-5f);
     // Lines tilted apart meet far beyond the cell.
-    const FeaturePoint outside = cell.GetSharpFeature(Vector2(1.f, 0.5f), glm::normalize(Vector2(1.f, -0.6f)),
-                                                      Vector2(0.5f, 1.f), glm::normalize(Vector2(-0.6f, 1.f)));
+    const FeaturePoint outside =
+        cell.GetSharpFeature(Vector2(1.f, 0.5f), glm::normalize(Vector2(1.f, -0.6f)), Vector2(0.5f, 1.f),
+                             glm::normalize(Vector2(-0.6f, 1.f)));
     EXPECT_FALSE(outside.exists);
 }
 

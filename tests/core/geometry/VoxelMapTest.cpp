@@ -64,7 +64,8 @@ protected:
                 const auto& wv = chunk->renderers[k].wall->Vertices();
                 const auto& wt = chunk->renderers[k].wall->Triangles();
                 for (size_t i = 0; i < wt.size(); i += 3) {
-                    areas.wall += glm::length(glm::cross(wv[wt[i + 1]] - wv[wt[i]], wv[wt[i + 2]] - wv[wt[i]])) * 0.5f;
+                    areas.wall +=
+                        glm::length(glm::cross(wv[wt[i + 1]] - wv[wt[i]], wv[wt[i + 2]] - wv[wt[i]])) * 0.5f;
                 }
             }
         }
@@ -104,7 +105,7 @@ TEST_F(Map, BuildingFillsEveryVoxelWithStateOneAndDrawsOneQuadPerCell) {
 
 TEST_F(Map, ASquareHoleHasStraightWallsAndSharpCorners) {
     VoxelMap& m = Build(Vector2(20.f), 8, Vector2(2.f)); // voxels of 1.25
-    const Vector2 centre(4.375f, 4.375f);               // the centre of voxel (3, 3)
+    const Vector2 centre(4.375f, 4.375f);                // the centre of voxel (3, 3)
     Stamp(m, 0, 0, 1.f, centre);
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {

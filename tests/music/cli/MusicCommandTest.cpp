@@ -48,14 +48,16 @@ TEST(MusicCommand, ImportPrintsTheGameTrack) {
 TEST(MusicCommand, PlayPrintsOneLinePerPositionWithTheMarkersDelivered) {
     const Outcome r = Music("play " + WriteTemp("song.json", kSong) + " --at 0.4 1.0 3.0 1.0");
     EXPECT_EQ(r.status, 0) << r.out;
-    const std::string expected =
-        "{\"at\":0.4,\"markers\":[]}\n"
-        "{\"at\":1,\"markers\":["
-        "{\"id\":0,\"midi\":38,\"note\":\"D1\",\"position\":0.5,\"length\":0.1,\"data\":\"\",\"velocity\":0.5},"
-        "{\"id\":0,\"midi\":36,\"note\":\"C1\",\"position\":1.0,\"length\":0.1,\"data\":\"\",\"velocity\":1.0}]}\n"
-        "{\"at\":3,\"markers\":["
-        "{\"id\":0,\"midi\":36,\"note\":\"C1\",\"position\":2.0,\"length\":0.1,\"data\":\"\",\"velocity\":1.0}]}\n"
-        "{\"at\":1,\"markers\":[]}\n";
+    const std::string expected = "{\"at\":0.4,\"markers\":[]}\n"
+                                 "{\"at\":1,\"markers\":["
+                                 "{\"id\":0,\"midi\":38,\"note\":\"D1\",\"position\":0.5,\"length\":0.1,"
+                                 "\"data\":\"\",\"velocity\":0.5},"
+                                 "{\"id\":0,\"midi\":36,\"note\":\"C1\",\"position\":1.0,\"length\":0.1,"
+                                 "\"data\":\"\",\"velocity\":1.0}]}\n"
+                                 "{\"at\":3,\"markers\":["
+                                 "{\"id\":0,\"midi\":36,\"note\":\"C1\",\"position\":2.0,\"length\":0.1,"
+                                 "\"data\":\"\",\"velocity\":1.0}]}\n"
+                                 "{\"at\":1,\"markers\":[]}\n";
     EXPECT_EQ(r.out, expected);
 }
 
@@ -88,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "case.json: tracks[0].notes[0].time: expected a number"},
         Failure{"import FILE", "not json", 1, "case.json: not JSON"},
         Failure{"import /nonexistent/song.json", "", 1, "/nonexistent/song.json: cannot be read"},
-        Failure{"play FILE", "{}", 2, "needs --at"}, Failure{"play FILE --at soon", "{}", 2, "\"soon\" is not a position"},
+        Failure{"play FILE", "{}", 2, "needs --at"},
+        Failure{"play FILE --at soon", "{}", 2, "\"soon\" is not a position"},
         Failure{"mix FILE", "{}", 2, "unknown command \"mix\""}, Failure{"", "", 2, "a command is needed"}));
 
 } // namespace

@@ -1,5 +1,5 @@
-#include "music/CustomData.h"
 #include "music/JsonFormat.h"
+#include "music/CustomData.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +15,26 @@ TEST(JsonFormat, WritesPairsWithoutSpaces) {
 }
 
 TEST(JsonFormat, WritesFloatsInTheirShortestExactForm) {
-    const std::pair<float, const char*> cases[] = {
-        {1.5f, "1.5"}, {0.f, "0"}, {1e-05f, "1E-05"}, {0.1f, "0.1"}, {-2.25f, "-2.25"},
-        {100.f, "100"}, {0.0001f, "0.0001"}, {123456.7f, "123456.7"}, {3.4028235e38f, "3.4028235E+38"}};
+    const std::pair<float, const char*> cases[] = {{1.5f, "1.5"},
+                                                   {0.f, "0"},
+                                                   {1e-05f, "1E-05"},
+                                                   {0.1f, "0.1"},
+                                                   {-2.25f, "-2.25"},
+                                                   {100.f, "100"},
+                                                   {0.0001f, "0.0001"},
+                                                   {123456.7f, "123456.7"},
+                                                   {3.4028235e38f, "3.4028235E+38"}};
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(JsonFormat::FloatText(value), text) << value;
-        EXPECT_EQ(JsonFormat::ExtractFloat("v", "{" + JsonFormat::FormatFloat("v", value) + "}"), value) << text;
+        EXPECT_EQ(JsonFormat::ExtractFloat("v", "{" + JsonFormat::FormatFloat("v", value) + "}"), value)
+            << text;
     }
 }
 
 TEST(JsonFormat, ExtractTakesThePieceAfterTheName) {
     EXPECT_EQ(JsonFormat::Extract("b", R"({"a":1,"b":2})"), "2");
     EXPECT_EQ(JsonFormat::Extract("c", R"({"a":1,"b":2})"), "");
-    EXPECT_EQ(JsonFormat::Extract("b", R"({"a":1,"b")"), "");     // the last piece
+    EXPECT_EQ(JsonFormat::Extract("b", R"({"a":1,"b")"), "");      // the last piece
     EXPECT_EQ(JsonFormat::Extract("a", R"({"a":"","b":2})"), "b"); // empty pieces are dropped
     EXPECT_EQ(JsonFormat::Extract("x", ""), "");
 }

@@ -82,11 +82,12 @@ TEST(MidiJsonNotes, FindMidiIdGivesTheNumberOfAKnownName) {
 }
 
 TEST(MidiJsonDocument, ReadsTheFieldsAndIgnoresOtherKeys) {
-    const MidiJson doc = MidiJson::Parse(R"({"header": {"PPQ": 96, "bpm": 90}, "duration": 4.5, "startTime": 0.5,
+    const MidiJson doc =
+        MidiJson::Parse(R"({"header": {"PPQ": 96, "bpm": 90}, "duration": 4.5, "startTime": 0.5,
         "tracks": [{"id": 2, "name": "Kit", "channelNumber": 9, "isPercussion": true, "length": 1,
                     "startTime": 0.5, "duration": 1.0, "controlChanges": {},
                     "notes": [{"name": "C2", "midi": 36, "time": 0.5, "velocity": 0.8, "duration": 0.5}]}]})",
-                                         "song.json");
+                        "song.json");
     EXPECT_FLOAT_EQ(doc.duration, 4.5f);
     EXPECT_FLOAT_EQ(doc.startTime, 0.5f);
     ASSERT_EQ(doc.tracks.size(), 1u);
@@ -126,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadDocument{"{\"tracks\": [{\"name\": \"A\"}]}", "tracks[0].notes: missing"},
                       BadDocument{"{\"tracks\": [{\"notes\": [{\"midi\": 36, \"time\": \"soon\"}]}]}",
                                   "tracks[0].notes[0].time: expected a number"},
-                      BadDocument{"{\"tracks\": [{\"notes\": [{\"time\": 1}]}]}", "tracks[0].notes[0].midi: missing"},
+                      BadDocument{"{\"tracks\": [{\"notes\": [{\"time\": 1}]}]}",
+                                  "tracks[0].notes[0].midi: missing"},
                       BadDocument{"{\"tracks\": [{\"notes\": [{\"midi\": 36.5, \"time\": 1}]}]}",
                                   "tracks[0].notes[0].midi: expected a whole number"},
                       BadDocument{"{\"tracks\": [{\"isPercussion\": 1, \"notes\": []}]}",
@@ -152,9 +154,9 @@ TEST(MidiJsonDocument, AConvertedMidiFileBecomesATrackOnItsTempoMap) {
     EXPECT_EQ(drums.trackList[3].name, "Drums_A#1");
     const auto& kicks = drums.trackList[0].markers;
     ASSERT_EQ(kicks.size(), 8u);
-    EXPECT_NEAR(kicks[1].position, 1.0, 1e-6);  // beat 2 at 120 bpm
-    EXPECT_NEAR(kicks[4].position, 4.0, 1e-6);  // bar 3 starts the slower tempo
-    EXPECT_NEAR(kicks[5].position, 5.2, 1e-6);  // two beats at 100 bpm later
+    EXPECT_NEAR(kicks[1].position, 1.0, 1e-6); // beat 2 at 120 bpm
+    EXPECT_NEAR(kicks[4].position, 4.0, 1e-6); // bar 3 starts the slower tempo
+    EXPECT_NEAR(kicks[5].position, 5.2, 1e-6); // two beats at 100 bpm later
     EXPECT_NEAR(kicks[0].length, 0.125, 1e-6);
     EXPECT_NEAR(kicks[0].velocity, 110.0 / 127.0, 1e-6);
     EXPECT_EQ(track.groups[2].trackList.size(), 5u); // the bass plays 36, 43, 41, 38, 40
