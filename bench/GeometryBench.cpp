@@ -7,7 +7,10 @@
 #include "core/geometry/NormalRecalculator.h"
 #include "core/geometry/VoxelMap.h"
 
+#include "engine/input/Input.h"
 #include "engine/object/SceneManager.h"
+#include "engine/render/Camera.h"
+#include "engine/runtime/WindowDriver.h"
 #include "engine/runtime/Runtime.h"
 
 #include <benchmark/benchmark.h>
@@ -157,5 +160,47 @@ void BM_VoxelMapRefresh256(benchmark::State& state) {
     engine::Runtime::Instance().ResetWorld();
 }
 BENCHMARK(BM_VoxelMapRefresh256)->Unit(benchmark::kMillisecond);
+
+// A whole headless frame of painting by pointer: the map's ray from the camera through the held
+// pointer, a circle stamped where it hits (the pointer moves a little each frame), one chunk
+// re-triangulated. Allocations per frame must be 0.
+void BM_VoxelMapPointerFrame(benchmark::State& state) {
+    engine::Scene& scene = FreshScene();
+    engine::Platform::Install();
+    engine::Input::Reset();
+    engine::Camera::SetScreenSize(800, 800);
+    auto& cameraObject = scene.CreateGameObject("Camera");
+    cameraObject.SetTag("MainCamera");
+    cameraObject.GetTransform().SetPosition(Vector3(0.f, 0.f, -60.f));
+    auto& camera = cameraObject.AddComponent<engine::Camera>();
+    VoxelMap& map = MakeMap(scene, 96.f, 32, 3);
+    map.stencilIndex = 1;
+    map.fillTypeIndex = 0;
+    map.radiusIndex = 3.f;
+    engine::HeadlessDriver driver(1.f / 60.f);
+    const Vector3 start = camera.WorldToScreenPoint(Vector3(-2.f, 0.f, 0.f));
+    engine::Input::InjectPointerDown(start.x, start.y);
+    driver.Step(10);
+    int frame = 0;
+    const auto step = [&] {
+        const float x = std::sin(0.1f * static_cast<float>(frame++)) * 8.f;
+        const Vector3 screen = camera.WorldToScreenPoint(Vector3(x, 1.f, 0.f));
+        engine::Input::InjectPointerMove(screen.x, screen.y);
+        driver.Step(1);
+    };
+    for (int warm = 0; warm < 200; ++warm) {
+        step();
+    }
+    const uint64_t before = bench::AllocationCount();
+    for (auto _ : state) {
+        step();
+    }
+    state.counters["allocs_per_frame"] = benchmark::Counter(
+        static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(state.iterations()));
+    engine::Input::InjectPointerUp(start.x, start.y);
+    driver.Step(1);
+    engine::Runtime::Instance().ResetWorld();
+}
+BENCHMARK(BM_VoxelMapPointerFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -142,7 +142,7 @@ TEST(MidiJsonDocument, AMissingFileIsNamed) {
 // 120 bpm for two bars, then 100 bpm; drums on channel 10, a bass line on channel 1.
 TEST(MidiJsonDocument, AConvertedMidiFileBecomesATrackOnItsTempoMap) {
     const GameTrack track =
-        MidiJson::Load(std::string(RACE_SOURCE_DIR) + "/tests/music/import/data/groove.json").ToGameTrack();
+        MidiJson::Load(std::string(RACE_SOURCE_DIR) + "/content/music/groove.json").ToGameTrack();
     ASSERT_EQ(track.groups.size(), 3u);
     EXPECT_TRUE(track.groups[0].trackList.empty()); // the conductor track has no notes
     const TrackGroup& drums = track.groups[1];
