@@ -10,8 +10,8 @@
 #include "engine/input/Input.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/Camera.h"
-#include "engine/runtime/WindowDriver.h"
 #include "engine/runtime/Runtime.h"
+#include "engine/runtime/WindowDriver.h"
 
 #include <benchmark/benchmark.h>
 
