@@ -26,8 +26,14 @@ Outcome Music(const std::string& arguments) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// A file of the temporary folder named after the running test (ctest runs tests in parallel).
 std::string WriteTemp(const std::string& name, const std::string& text) {
-    const std::string path = ::testing::TempDir() + name;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string unique = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : unique) {
+        c = (c == '/') ? '_' : c;
+    }
+    const std::string path = ::testing::TempDir() + unique + "." + name;
     std::ofstream(path) << text;
     return path;
 }
