@@ -30,8 +30,10 @@ void VoxelGridSurface::Apply() {
     for (size_t k = 0; k < vertices.size(); ++k) {
         uvs[k] = engine::Vector2(vertices[k].x, vertices[k].z);
     }
+    // The surface is flat and faces -z, so every vertex has that normal (for lit materials).
+    normals.assign(vertices.size(), engine::Vector3(0.f, 0.f, -1.f));
     if (mesh) {
-        mesh->SetGeometry(vertices, {}, uvs, triangles);
+        mesh->SetGeometry(vertices, normals, uvs, triangles);
     }
 }
 

@@ -6,7 +6,8 @@
 // own, a sharp-feature point F.
 //
 // Polygons are fans from their first vertex, listed clockwise seen with x right and y up, so the
-// surface faces -z (toward a camera in front of the chunk plane). Vertices lie at z = 0.
+// surface faces -z (toward a camera in front of the chunk plane), and so do its normals. Vertices
+// lie at z = 0.
 
 #include "core/geometry/VoxelCell.h"
 
@@ -132,6 +133,7 @@ private:
     std::vector<engine::Vector3> vertices;
     std::vector<uint32_t> triangles;
     std::vector<engine::Vector2> uvs;
+    std::vector<engine::Vector3> normals; // all (0, 0, -1)
     std::vector<int> cornersMin, cornersMax; // resolution + 1 entries each
     std::vector<int> xEdgesMin, xEdgesMax;   // resolution entries each
     int yEdgeMin = 0, yEdgeMax = 0;

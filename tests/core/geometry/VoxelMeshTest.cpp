@@ -106,6 +106,7 @@ TEST_F(OneChunk, TheMeshesReceiveTheBuiltGeometry) {
     EXPECT_EQ(Surface().GetMesh()->Name(), "VoxelGridSurface Mesh");
     EXPECT_EQ(Surface().GetMesh()->VertexCount(), 4);
     EXPECT_EQ(Surface().GetMesh()->UVs()[3], Vector2(1.f, 0.f)); // (x, z)
+    EXPECT_EQ(Surface().GetMesh()->Normals()[3], engine::Vector3(0.f, 0.f, -1.f));
     EXPECT_EQ(Wall().GetMesh()->Name(), "VoxelGridWall Mesh");
     EXPECT_EQ(Wall().GetMesh()->TriangleCount(), 4);
 }
