@@ -6,6 +6,7 @@
 #include "engine/object/Scene.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/RenderSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,12 @@ void VoxelMap::Update() {
         return;
     }
     const engine::Vector2 pointer = engine::Input::MousePosition();
+    // A pointer on a UI element (a button over the map) is the UI's, not the map's.
+    if (engine::RenderSystem::Instance().RaycastUI(pointer) != nullptr) {
+        isDigging = false;
+        SetVisualisation(engine::Vector2(0.f), false);
+        return;
+    }
     const engine::Ray ray = camera->ScreenPointToRay(engine::Vector3(pointer, 0.f));
     engine::RaycastHit hit;
     if (engine::Physics::Raycast(ray.origin, ray.direction, engine::Physics::kInfinity, ~0, hit,

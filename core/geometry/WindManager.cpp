@@ -4,17 +4,30 @@
 
 void WindManager::Init(CoreGameManager* game, int seed) {
     _game = game;
-    const auto make = [seed](int salt) {
-        return seed < 0 ? std::make_unique<Noise>() : std::make_unique<Noise>(seed * 2 + salt);
-    };
-    _noiseWindStrenght = make(0);
-    _noiseWindStrenght->addChannel(
-        Channel("WindStrenght", Algorithm::Turbulence3d, 5.f, NoiseStyle::Linear, 0.f, 1.f, Edge::Smooth));
-    _noiseWind = make(1);
-    _noiseWind->addChannel(
+    _seed = seed;
+    MakeFields(
+        Channel("WindStrenght", Algorithm::Turbulence3d, 5.f, NoiseStyle::Linear, 0.f, 1.f, Edge::Smooth),
         Channel("Wind", Algorithm::Perlin3d, 1.f, NoiseStyle::Linear, -1.f, 1.f, Edge::Smooth));
     const int capacity = PartSystemWind != nullptr ? PartSystemWind->main.maxParticles : 0;
     _particles.assign(static_cast<size_t>(capacity), engine::Particle{});
+}
+
+void WindManager::SetFields(Channel strength, Channel direction) {
+    if (_noiseWind) {
+        MakeFields(std::move(strength), std::move(direction));
+    }
+}
+
+void WindManager::MakeFields(Channel strength, Channel direction) {
+    const auto make = [this](int salt) {
+        return _seed < 0 ? std::make_unique<Noise>() : std::make_unique<Noise>(_seed * 2 + salt);
+    };
+    strength.name = "WindStrenght";
+    direction.name = "Wind";
+    _noiseWindStrenght = make(0);
+    _noiseWindStrenght->addChannel(strength);
+    _noiseWind = make(1);
+    _noiseWind->addChannel(direction);
 }
 
 engine::Vector2 WindManager::WindForceAt(const engine::Vector3& position) const {

@@ -24,6 +24,9 @@ public:
     // Builds both noise fields (seeded; the clock when `seed` is negative) and a particle buffer
     // of the wind system's size.
     void Init(CoreGameManager* game, int seed = -1);
+    // Replaces the two fields (after Init) by new ones with these channels, for a game that wants
+    // other noise; the channels take the fields' names ("WindStrenght" and "Wind").
+    void SetFields(Channel strength, Channel direction);
     // Pushes every live particle of PartSystemWind by the wind at its position for this frame's
     // time. Nothing before Init or without a particle system.
     void DoUpdate();
@@ -37,7 +40,10 @@ public:
     engine::ParticleSystem* PartSystemWind = nullptr;
 
 private:
+    void MakeFields(Channel strength, Channel direction);
+
     CoreGameManager* _game = nullptr;
+    int _seed = -1;
     std::unique_ptr<Noise> _noiseWindStrenght;
     std::unique_ptr<Noise> _noiseWind;
     float _strenghWind = 0.f;

@@ -57,6 +57,25 @@ TEST_F(Wind, TheForceIsTheDirectionFieldTimesTheStrengthAndVariesOverTheWorld) {
     EXPECT_LE(largest, 2.5f);
 }
 
+TEST_F(Wind, OtherFieldsReplaceTheDefaultOnes) {
+    const engine::Vector3 p(2.2f, -1.3f, 0.f);
+    const engine::Vector2 before = wind->WindForceAt(p);
+    // A strength of exactly 1 (a sharp channel above a threshold it always passes) and a simplex
+    // direction field with four layers.
+    wind->SetFields(
+        Channel("any", Algorithm::Simplex2d, 1.f, NoiseStyle::Linear, 0.f, 1.f, Edge::Sharp, -10.f),
+        Channel("any", Algorithm::Simplex3d, 2.f, NoiseStyle::Linear, -1.f, 1.f, Edge::Smooth)
+            .setFractal(4, 2.f, 0.5f));
+    const engine::Vector2 after = wind->WindForceAt(p);
+    EXPECT_NE(after, before);
+    Noise direction(5 * 2 + 1); // the field the manager made, rebuilt here
+    direction.addChannel(
+        Channel("Wind", Algorithm::Simplex3d, 2.f, NoiseStyle::Linear, -1.f, 1.f, Edge::Smooth)
+            .setFractal(4, 2.f, 0.5f));
+    const engine::Vector3 q = p * WindManager::WindScale;
+    EXPECT_FLOAT_EQ(after.x, direction.getNoise(q, "Wind"));
+}
+
 TEST_F(Wind, NothingBeforeInit) {
     WindManager& idle = scene->CreateGameObject("Idle").AddComponent<WindManager>();
     idle.PartSystemWind = particles;
