@@ -77,20 +77,22 @@ int main(int argc, char** argv) {
     if (!engine::Application::Init("racegame", cl->dataDir)) {
         return 1;
     }
+    // Before the window, so that what the window and the renderer found is in the file too.
+    auto fileLog =
+        std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
+    if (fileLog->IsOpen()) {
+        engine::Log::AddSink(fileLog);
+    }
     // Opened before any scene so that the renderer draws with OpenGL from the first frame.
     engine::WindowDriver window;
     engine::WindowOptions windowOptions;
     windowOptions.fixedFrameTime = cl->frameTime;
+    windowOptions.gles = cl->gles;
     if (!cl->headless && !window.Open(windowOptions)) {
         return 1;
     }
     if (cl->notch && window.IsOpen()) {
         SimulateNotch(window);
-    }
-    auto fileLog =
-        std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
-    if (fileLog->IsOpen()) {
-        engine::Log::AddSink(fileLog);
     }
     // A store that cannot be opened is reported and the game goes on in memory.
     engine::KeyValueStore::Main().Open(engine::Application::PersistentDataPath() + "store.db");
