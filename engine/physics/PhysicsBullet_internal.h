@@ -6,19 +6,102 @@
 #include "engine/physics/TriggerOverlap_internal.h"
 
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 
+#include <algorithm>
 #include <new>
+#include <vector>
 
 namespace engine::detail {
 
-// Bullet's world with three of its per-step passes cut to what this world uses. Without body sweeps
-// (no continuous detection), predicting every body's motion to create predictive contacts only
-// resets its hit fraction; and the kinematic bodies whose velocities are worked out from their
-// moves are among the non-static bodies, so the static colliders need not be walked for them.
+// The objects that can move in a step, in the order of Bullet's object array: the non-static bodies
+// and the triggers that ride on bodies (kept awake). Static colliders sleep from the start and
+// nothing wakes them, so the per-step passes below walk this short list instead of every object.
+// Keeping the array's order keeps the step exactly what walking every object gave: the same island
+// numbers, the same order of bounds updates in the broadphase.
+class MovingObjects {
+public:
+    void AddRider(btCollisionObject* o) { _riders.push_back(o); }
+    void RemoveRider(btCollisionObject* o) { _riders.erase(std::remove(_riders.begin(), _riders.end(), o), _riders.end()); }
+
+    // Gathers and sorts them: at each bounds update, the first pass of a step's collision detection,
+    // so that the island passes later in the step walk the same list.
+    const std::vector<btCollisionObject*>& Gather(const btAlignedObjectArray<btRigidBody*>& bodies) {
+        _sorted.clear();
+        for (int i = 0; i < bodies.size(); ++i) {
+            _sorted.push_back(bodies[i]);
+        }
+        _sorted.insert(_sorted.end(), _riders.begin(), _riders.end());
+        std::sort(_sorted.begin(), _sorted.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+            return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+        });
+        return _sorted;
+    }
+    const std::vector<btCollisionObject*>& Sorted() const { return _sorted; }
+
+private:
+    std::vector<btCollisionObject*> _riders; // triggers of bodies
+    std::vector<btCollisionObject*> _sorted; // reused: no allocation in a steady step
+};
+
+// Bullet's island bookkeeping (which awake bodies touch, so that they sleep and wake together) on
+// the moving objects only. Bullet's own walks every object twice a step to give the static ones a
+// tag they already have: -1, no island.
+class Islands final : public btSimulationIslandManager {
+public:
+    explicit Islands(const MovingObjects& moving) : _moving(moving) {}
+
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override {
+        int index = 0;
+        for (btCollisionObject* o : _moving.Sorted()) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(index++);
+            }
+            o->setCompanionId(-1);
+            o->setHitFraction(btScalar(1));
+        }
+        initUnionFind(index);
+        findUnions(dispatcher, world);
+    }
+
+    void storeIslandActivationState(btCollisionWorld* /*world*/) override {
+        int index = 0;
+        for (btCollisionObject* o : _moving.Sorted()) {
+            if (!o->isStaticOrKinematicObject()) {
+                o->setIslandTag(getUnionFind().find(index));
+                getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                o->setCompanionId(-1);
+                ++index;
+            } else {
+                o->setIslandTag(-1);
+                o->setCompanionId(-2);
+            }
+        }
+    }
+
+private:
+    const MovingObjects& _moving;
+};
+
+// Bullet's world with its per-step passes cut to what this world uses. Without body sweeps (no
+// continuous detection), predicting every body's motion to create predictive contacts only resets
+// its hit fraction; the kinematic bodies whose velocities are worked out from their moves are
+// among the non-static bodies; and only the moving objects (above) can need new bounds or an
+// island, so the static colliders are not walked at all.
 class World final : public btDiscreteDynamicsWorld {
 public:
-    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    World(btDispatcher* dispatcher, btBroadphaseInterface* broadphase, btConstraintSolver* solver,
+          btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), _islands(_moving) {
+        // Bullet's own island manager goes; ours is a member, which Bullet must not free.
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = &_islands;
+        m_ownsIslandManager = false;
+    }
+
+    MovingObjects& Moving() { return _moving; }
 
 protected:
     void createPredictiveContacts(btScalar timeStep) override {
@@ -35,9 +118,17 @@ protected:
     // A body without a solid has no bounds worth keeping: they stay where PhysicsEngine parked
     // them (see UpdateBodyBounds), out of the moving proxies, the pair search and the rays.
     void updateAabbs() override {
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
-            btCollisionObject* o = m_collisionObjects[i];
-            if ((m_forceUpdateAllAabbs || o->isActive()) && !Shapeless(*o)) {
+        _moving.Gather(m_nonStaticRigidBodies);
+        if (m_forceUpdateAllAabbs) {
+            for (int i = 0; i < m_collisionObjects.size(); ++i) {
+                if (!Shapeless(*m_collisionObjects[i])) {
+                    updateSingleAabb(m_collisionObjects[i]);
+                }
+            }
+            return;
+        }
+        for (btCollisionObject* o : _moving.Sorted()) {
+            if (o->isActive() && !Shapeless(*o)) {
                 updateSingleAabb(o);
             }
         }
@@ -51,6 +142,10 @@ protected:
             }
         }
     }
+
+private:
+    MovingObjects _moving;
+    Islands _islands;
 };
 
 // What a trigger needs of an overlap is that there is one: its depth and points are read by

@@ -23,6 +23,7 @@ PhysicsEngine& PhysicsEngine::Get() {
 }
 
 PhysicsEngine::PhysicsEngine() {
+    Transform::SetChangeWatcher([](Transform& t) { PhysicsEngine::Get().TransformChanged(t); });
     _pairs.reserve(256);
     _current.reserve(256);
     _events.reserve(256);
@@ -152,6 +153,7 @@ void PhysicsEngine::EnterCollider(Collider& c) {
     p.index = static_cast<int>(_colliders.size());
     c._proxy = &p;
     _colliders.push_back(std::move(owned));
+    Watch(p);
     Place(p); // at its transform: only a later move makes it a mover
 }
 
@@ -165,6 +167,7 @@ void PhysicsEngine::RemoveCollider(Collider& c) {
         return;
     }
     MovePairsToPendingExits(c);
+    Unwatch(*p);
     Unplace(*p);
     std::replace(_dirtyColliders.begin(), _dirtyColliders.end(), p, static_cast<ColliderProxy*>(nullptr));
     if (p->inMovers) {
@@ -268,6 +271,7 @@ void PhysicsEngine::Place(ColliderProxy& p) {
     if (b != nullptr) {
         b->triggers.push_back(&p);
         b->layersAt = BodyProxy::kLayersUnknown;
+        _bt->world.Moving().AddRider(&obj);
     }
     p.retired.reset();
 }
@@ -276,6 +280,9 @@ void PhysicsEngine::Unplace(ColliderProxy& p) {
     BodyProxy* b = p.body;
     if (p.object) {
         _bt->world.removeCollisionObject(p.object.get());
+        if (b != nullptr) {
+            _bt->world.Moving().RemoveRider(p.object.get());
+        }
         p.object.reset();
         if (b != nullptr) {
             EraseValue(b->triggers, &p);

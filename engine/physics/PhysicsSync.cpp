@@ -203,14 +203,78 @@ void PhysicsEngine::PrepareQuery(int layerMask) {
     }
 }
 
+void PhysicsEngine::Watch(ColliderProxy& p) {
+    ColliderProxy*& first = _onTransform[p.transform];
+    p.nextOnTransform = first;
+    first = &p;
+    p.transform->AddWatch();
+}
+
+void PhysicsEngine::Unwatch(ColliderProxy& p) {
+    p.transform->RemoveWatch();
+    const auto it = _onTransform.find(p.transform);
+    if (it != _onTransform.end()) {
+        for (ColliderProxy** link = &it->second; *link != nullptr; link = &(*link)->nextOnTransform) {
+            if (*link == &p) {
+                *link = p.nextOnTransform;
+                break;
+            }
+        }
+        if (it->second == nullptr) {
+            _onTransform.erase(it);
+        }
+    }
+    p.nextOnTransform = nullptr;
+    if (p.syncQueued) {
+        EraseValue(_toSync, &p);
+        std::replace(_syncing.begin(), _syncing.end(), &p, static_cast<ColliderProxy*>(nullptr));
+        p.syncQueued = false;
+    }
+}
+
+void PhysicsEngine::QueueSync(ColliderProxy& p) {
+    if (!p.syncQueued) {
+        p.syncQueued = true;
+        _toSync.push_back(&p);
+    }
+}
+
+// A change moves the transform and everything below it: the colliders on watched transforms in
+// that subtree are queued (subtrees with nothing watched are passed by).
+void PhysicsEngine::TransformChanged(Transform& t) {
+    if (t.IsWatched()) {
+        if (const auto it = _onTransform.find(&t); it != _onTransform.end()) {
+            for (ColliderProxy* p = it->second; p != nullptr; p = p->nextOnTransform) {
+                QueueSync(*p);
+            }
+        }
+    }
+    for (Transform* child : t.Children()) {
+        if (child->IsWatchedBelow()) {
+            TransformChanged(*child);
+        }
+    }
+}
+
+// Only a collider whose transform, or one above it, changed since the last sync can be out of
+// place (a collider entering is placed where it is; a changed shape is synced by Flush): those are
+// synced, in the order of _colliders, as a walk over every collider would meet them, so that
+// Bullet's bounds tree sees the same updates in the same order.
 void PhysicsEngine::SyncAll() {
     Flush();
     for (size_t i = 0; i < _bodies.size(); ++i) {
         SyncBody(*_bodies[i]);
     }
-    for (size_t i = 0; i < _colliders.size(); ++i) {
-        SyncCollider(*_colliders[i], false);
+    _syncing.swap(_toSync);
+    std::sort(_syncing.begin(), _syncing.end(),
+              [](const ColliderProxy* a, const ColliderProxy* b) { return a->index < b->index; });
+    for (size_t i = 0; i < _syncing.size(); ++i) {
+        if (ColliderProxy* p = _syncing[i]) { // nullptr: it left the world meanwhile
+            p->syncQueued = false;
+            SyncCollider(*p, false);
+        }
     }
+    _syncing.clear();
     PruneMovers();
 }
 
