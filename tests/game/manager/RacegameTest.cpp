@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -145,6 +146,28 @@ TEST_F(RacegameTest, RaceStuckPastTheCapIsALossAndSaysSo) {
     EXPECT_TRUE(r["player_time"].is_null());
     EXPECT_GE(r["frames"].get<int>(), 20 * 60);
     EXPECT_LT(r["frames"].get<int>(), 22 * 60);
+}
+
+TEST_F(RacegameTest, LevelFlagTakesOneToTheLargestLevelTheSaveCountsExactly) {
+    for (const char* refused : {"2147483647", "16777217", "99999999999", "0", "-1", "1e3", "nan"}) {
+        SCOPED_TRACE(refused);
+        const Run run = Play("refused", std::string("--level ") + refused);
+        ASSERT_TRUE(WIFEXITED(run.status));
+        EXPECT_EQ(WEXITSTATUS(run.status), 2);
+        std::ifstream out(root / "refused" / "out.txt");
+        const std::string text{std::istreambuf_iterator<char>(out), {}};
+        EXPECT_NE(text.find("--level needs a whole number from 1 to 16777216, got '" + std::string(refused) + "'"),
+                  std::string::npos)
+            << text;
+        EXPECT_TRUE(run.races.empty());
+    }
+    // The top level: a win is a win, and the level stays where the save can still count it.
+    const Run top = Play("top", "--bot terrain --level 16777216 --races 2 --seed 3");
+    ASSERT_EQ(top.status, 0);
+    ASSERT_EQ(top.races.size(), 2u);
+    EXPECT_EQ(top.races[0]["level"], 16777216);
+    EXPECT_EQ(top.races[0]["winner"], "player") << top.races[0].dump();
+    EXPECT_EQ(top.races[1]["level"], 16777216);
 }
 
 } // namespace
