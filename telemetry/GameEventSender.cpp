@@ -324,6 +324,9 @@ void GameEventSender::PostBatch() {
 
 bool GameEventSender::FinishBatchesInFlight(std::chrono::milliseconds maxWait) {
     const auto deadline = std::chrono::steady_clock::now() + maxWait;
+    if (!_batchesInFlight.empty()) {
+        engine::Log::Info("[GameEventSender] the game quits: waiting for the answer of the batch on the wire");
+    }
     while (!_batchesInFlight.empty()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                 std::chrono::steady_clock::now());
