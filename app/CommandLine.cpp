@@ -92,7 +92,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             cl.bot = std::string(v);
         } else if (arg == "--level") {
             // Past the largest level the save holds exactly, later wins would not count.
-            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1 || cl.level > CoreGameManager::MaxRealLevel) {
+            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1 ||
+                cl.level > CoreGameManager::MaxRealLevel) {
                 error = error.empty() ? "--level needs a whole number from 1 to " +
                                             std::to_string(CoreGameManager::MaxRealLevel) + ", got '" +
                                             std::string(v) + "'"

@@ -230,9 +230,10 @@ void GameEventSender::SendEvent(Event::Builder eventBuilder) {
     Event event = std::move(eventBuilder).Build();
     if (!GameEventStorage::CanKeep(event)) {
         // Neither posted nor kept: it would be refused by the store at every start.
-        engine::Log::Warning("[GameEventSender] a " + event.GetString("event_type")->substr(0, 40) + " event of " +
-                             std::to_string(GameEventStorage::EncodedSize(event)) + " bytes is larger than " +
-                             std::to_string(GameEventStorage::MaximumEventBytes) + ": not sent");
+        engine::Log::Warning("[GameEventSender] a " + event.GetString("event_type")->substr(0, 40) +
+                             " event of " + std::to_string(GameEventStorage::EncodedSize(event)) +
+                             " bytes is larger than " + std::to_string(GameEventStorage::MaximumEventBytes) +
+                             ": not sent");
         return;
     }
 
@@ -325,11 +326,12 @@ void GameEventSender::PostBatch() {
 bool GameEventSender::FinishBatchesInFlight(std::chrono::milliseconds maxWait) {
     const auto deadline = std::chrono::steady_clock::now() + maxWait;
     if (!_batchesInFlight.empty()) {
-        engine::Log::Info("[GameEventSender] the game quits: waiting for the answer of the batch on the wire");
+        engine::Log::Info(
+            "[GameEventSender] the game quits: waiting for the answer of the batch on the wire");
     }
     while (!_batchesInFlight.empty()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             break;
         }

@@ -284,7 +284,8 @@ std::string WriteFailure(const char* step, int error) {
 
 // Temporary file, fsync, rename over the old file, fsync of the folder so the rename lasts too.
 // On failure `why` says which step failed and how.
-bool WriteAtomically(const std::string& path, std::initializer_list<std::string_view> pieces, std::string& why) {
+bool WriteAtomically(const std::string& path, std::initializer_list<std::string_view> pieces,
+                     std::string& why) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
@@ -327,6 +328,11 @@ int64_t MadeAt(const Event& event) {
 
 std::size_t GameEventStorage::EncodedSize(const Event& event) {
     return RecordSize(event);
+}
+
+void GameEventStorage::WarnNotKept(const Event& event) {
+    engine::Log::Warning("[GameEventStorage] an event of " + std::to_string(EncodedSize(event)) +
+                         " bytes is larger than " + std::to_string(MaximumEventBytes) + ": not kept");
 }
 
 void GameEventStorage::DropTooLarge(std::vector<Event>& events) {
@@ -482,8 +488,7 @@ void GameEventStorage::DropOldestOverCap(const char* why) {
 
 void GameEventStorage::Persist(Event event) {
     if (!CanKeep(event)) {
-        engine::Log::Warning("[GameEventStorage] an event of " + std::to_string(EncodedSize(event)) +
-                             " bytes is larger than " + std::to_string(MaximumEventBytes) + ": not kept");
+        WarnNotKept(event);
         return;
     }
     if (_events.size() >= MaximumNumberOfEventsPersisted) {
@@ -551,8 +556,7 @@ GameEventStorage::UnsentId GameEventStorage::KeepUnsent(const Event& event) {
     const UnsentId id = _nextUnsentId++;
     if (!CanKeep(event)) {
         // The id names nothing in the file; forgetting it later is harmless.
-        engine::Log::Warning("[GameEventStorage] an event of " + std::to_string(EncodedSize(event)) +
-                             " bytes is larger than " + std::to_string(MaximumEventBytes) + ": not kept");
+        WarnNotKept(event);
         return id;
     }
     _unsent.push_back(id);

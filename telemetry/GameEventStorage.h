@@ -123,6 +123,7 @@ private:
     void DropOldestOverCap(const char* why);
     // Removes, with one warning, the events the store cannot keep (CanKeep).
     static void DropTooLarge(std::vector<Event>& events);
+    static void WarnNotKept(const Event& event);
     // Writes the file from its pieces, or reports why not (once for a stretch of failures).
     bool WriteFile(std::initializer_list<std::string_view> pieces);
     void MergeByAge(std::vector<Event> events, const char* why);

@@ -25,7 +25,8 @@ void StderrSink::Write(LogLevel level, std::string_view message) {
 }
 
 FileSink::FileSink(const std::string& path, std::size_t maxBytes, int keptFiles)
-    : _path(path), _maxBytes(maxBytes), _keptFiles(std::max(keptFiles, 0)), _file(std::fopen(path.c_str(), "a")) {
+    : _path(path), _maxBytes(maxBytes), _keptFiles(std::max(keptFiles, 0)),
+      _file(std::fopen(path.c_str(), "a")) {
     if (_file == nullptr) {
         return;
     }
@@ -59,7 +60,8 @@ void FileSink::Rotate() {
     } else {
         // The oldest is replaced by the one before it, and so on down to the current file.
         for (int k = _keptFiles; k >= 2; --k) {
-            std::rename((_path + "." + std::to_string(k - 1)).c_str(), (_path + "." + std::to_string(k)).c_str());
+            std::rename((_path + "." + std::to_string(k - 1)).c_str(),
+                        (_path + "." + std::to_string(k)).c_str());
         }
         std::rename(_path.c_str(), (_path + ".1").c_str());
     }

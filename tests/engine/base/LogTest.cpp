@@ -122,7 +122,8 @@ TEST_F(FileSinkTest, AFullFileIsRotatedKeepingTheNewestLinesWholeInAFewFiles) {
     EXPECT_EQ(all.back(), "I line 199 of the game's long log");
     const int first = std::stoi(all.front().substr(7));
     for (std::size_t i = 0; i < all.size(); ++i) {
-        EXPECT_EQ(all[i], "I line " + std::to_string(first + static_cast<int>(i)) + " of the game's long log");
+        EXPECT_EQ(all[i],
+                  "I line " + std::to_string(first + static_cast<int>(i)) + " of the game's long log");
     }
 }
 

@@ -177,7 +177,8 @@ TEST_F(RacegameTest, AGameQuittingWithABatchOnTheWireWaitsForItSoThatNoLaunchSen
         std::ifstream log(root / "online" / "racegame.log");
         const std::string text{std::istreambuf_iterator<char>(log), {}};
         // The case this test is about did arise: the run quit with a batch out, and got its answer.
-        EXPECT_NE(text.find("the game quits: waiting for the answer of the batch on the wire"), std::string::npos);
+        EXPECT_NE(text.find("the game quits: waiting for the answer of the batch on the wire"),
+                  std::string::npos);
         EXPECT_EQ(text.find("got no answer before the game quit"), std::string::npos);
         fs::remove(root / "online" / "racegame.log");
     }
@@ -188,8 +189,8 @@ TEST_F(RacegameTest, AGameQuittingWithABatchOnTheWireWaitsForItSoThatNoLaunchSen
         }
         const Json batch = Json::parse(request.body);
         for (const Json& event : batch.at("events")) {
-            ++seen[event.at("event_type").get<std::string>() + " " + event.at("value").get<std::string>() + " " +
-                   std::to_string(event.at("local_ts_millis").get<int64_t>())];
+            ++seen[event.at("event_type").get<std::string>() + " " + event.at("value").get<std::string>() +
+                   " " + std::to_string(event.at("local_ts_millis").get<int64_t>())];
         }
     }
     EXPECT_GE(seen.size(), 3u * 4u);
@@ -206,8 +207,9 @@ TEST_F(RacegameTest, LevelFlagTakesOneToTheLargestLevelTheSaveCountsExactly) {
         EXPECT_EQ(WEXITSTATUS(run.status), 2);
         std::ifstream out(root / "refused" / "out.txt");
         const std::string text{std::istreambuf_iterator<char>(out), {}};
-        EXPECT_NE(text.find("--level needs a whole number from 1 to 16777216, got '" + std::string(refused) + "'"),
-                  std::string::npos)
+        EXPECT_NE(
+            text.find("--level needs a whole number from 1 to 16777216, got '" + std::string(refused) + "'"),
+            std::string::npos)
             << text;
         EXPECT_TRUE(run.races.empty());
     }

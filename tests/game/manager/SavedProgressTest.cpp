@@ -47,9 +47,11 @@ TEST_F(SavedProgressTest, ASavedLevelOutsideTheCountableRangeIsLoggedAndReadAsTh
         engine::ScopedLogCapture log;
         StartGame();
         EXPECT_EQ(RealLevel(), c.played);
-        EXPECT_EQ(log->Count(engine::LogLevel::Warning, "[CoreGameManager] the saved level"), c.logged ? 1 : 0);
+        EXPECT_EQ(log->Count(engine::LogLevel::Warning, "[CoreGameManager] the saved level"),
+                  c.logged ? 1 : 0);
         if (c.logged) {
-            EXPECT_EQ(log->Count("is outside 1 to 16777216: level " + std::to_string(c.played) + " is played"), 1);
+            EXPECT_EQ(
+                log->Count("is outside 1 to 16777216: level " + std::to_string(c.played) + " is played"), 1);
         }
         // The next start, from a store that holds only the next case's level.
         if (Options* kept = Options::Instance()) {
@@ -81,7 +83,8 @@ TEST_F(SavedProgressTest, ABotsRaceIsReportedOnlyOnceItsResultIsFlushedToTheStor
         // What the next start would read, were the game killed at this moment.
         engine::KeyValueStore onDisk;
         ASSERT_TRUE(onDisk.Open(path));
-        EXPECT_EQ(onDisk.GetFloat(LevelKey(), -1.f), static_cast<float>(report.level + (report.playerWon ? 1 : 0)))
+        EXPECT_EQ(onDisk.GetFloat(LevelKey(), -1.f),
+                  static_cast<float>(report.level + (report.playerWon ? 1 : 0)))
             << "race " << report.race;
         ++seen;
     }
