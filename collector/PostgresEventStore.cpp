@@ -270,7 +270,17 @@ public:
         }
         std::lock_guard lock(_readerMutex);
         _reader.EnsureConnected();
-        const Result r = _reader.Run(sql, values);
+        Result r;
+        try {
+            r = _reader.Run(sql, values);
+        } catch (const StoreError&) {
+            // A read may be asked again: once more on a new connection when the old one was lost.
+            if (PQstatus(_reader.get()) != CONNECTION_BAD) {
+                throw;
+            }
+            _reader.EnsureConnected();
+            r = _reader.Run(sql, values);
+        }
         std::vector<SqlRow> rows;
         const int n = PQntuples(r.get());
         const int columns = PQnfields(r.get());

@@ -15,7 +15,8 @@ namespace collector_test {
 
 struct StoreKind {
     std::string name;
-    std::function<std::unique_ptr<collector::EventStore>()> open;
+    std::function<std::unique_ptr<collector::EventStore>()> open; // nullptr: none here
+    std::function<std::string()> whyMissing = [] { return std::string("no store of this kind here"); };
 };
 
 inline std::string PrintStoreKind(const testing::TestParamInfo<StoreKind>& info) { return info.param.name; }
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         store = GetParam().open();
         if (!store) {
-            GTEST_SKIP() << "no store of this kind here";
+            GTEST_SKIP() << GetParam().whyMissing();
         }
     }
 
