@@ -197,15 +197,24 @@ int main(int argc, char** argv) {
     }
     // What the player changed since the last save (sound, the statistics of a finished race) is
     // made durable before the world goes.
+    const double shutdownStart = engine::trace::Now();
     if (scene.core.save != nullptr) {
+        engine::trace::Span span("save", "shutdown");
         scene.core.save->ForceSave();
     }
-    engine::Runtime::Instance().ResetWorld();
-    window.Close();
-    // After the world: the telemetry routines are gone, so no request is waited for any more; what
-    // was not delivered is in the offline store's file for the next launch.
-    engine::net::Shutdown();
-    engine::KeyValueStore::Main().Close();
+    {
+        engine::trace::Span span("world reset", "shutdown");
+        engine::Runtime::Instance().ResetWorld();
+        window.Close();
+    }
+    {
+        // After the world: the telemetry routines are gone, so no request is waited for any more;
+        // what was not delivered is in the offline store's file for the next launch.
+        engine::trace::Span span("network and store closed", "shutdown");
+        engine::net::Shutdown();
+        engine::KeyValueStore::Main().Close();
+    }
+    engine::trace::Complete("shutdown", "shutdown", shutdownStart);
     if (!engine::trace::Stop()) {
         status = 1;
     }
