@@ -74,7 +74,10 @@ struct LoadResult {
 
 // Each client posts its batches (and every tenth one again), sending a batch again after a failure
 // or a 503 until it is taken, as the kit does.
-LoadResult RunLoad(int port, std::chrono::seconds limit) {
+// `pace`: zero sends each batch as soon as the last was answered (the collector's throughput);
+// otherwise each client sends one batch per `pace`, as kits that batch their events do.
+LoadResult RunLoad(int port, std::chrono::seconds limit,
+                   std::chrono::milliseconds pace = std::chrono::milliseconds(0)) {
     const auto batches = [] {
         std::vector<std::vector<std::string>> all(kClients);
         for (int c = 0; c < kClients; ++c) {
@@ -94,14 +97,21 @@ LoadResult RunLoad(int port, std::chrono::seconds limit) {
         threads.emplace_back([&, c] {
             httplib::Client client("127.0.0.1", port);
             client.set_keep_alive(true);
+            client.set_tcp_nodelay(true); // as libcurl, the kit's client, does
             client.set_connection_timeout(2, 0);
             client.set_read_timeout(15, 0);
             const httplib::Headers headers = {{"X-App-Key", kKey}, {"X-App-Version", "1.0.0"},
                                               {"X-Device-Type", "android"}};
             std::vector<double> latencies;
             const auto& mine = batches[static_cast<std::size_t>(c)];
+            // Clients start spread over one pace, as installations do.
+            const auto first = Clock::now() + pace * c / kClients;
             for (int b = 0; b < kBatchesPerClient + kBatchesPerClient / 10 && Clock::now() < deadline; ++b) {
-                const std::string& body = mine[static_cast<std::size_t>(b < kBatchesPerClient ? b : b * 7 % kBatchesPerClient)];
+                const std::string& body =
+                    mine[static_cast<std::size_t>(b < kBatchesPerClient ? b : b * 7 % kBatchesPerClient)];
+                if (pace.count() > 0) {
+                    std::this_thread::sleep_until(first + pace * b);
+                }
                 for (;;) {
                     const auto sent = Clock::now();
                     const auto res = client.Post("/ev", headers, body, "application/json");
@@ -149,7 +159,7 @@ void Report(benchmark::State& state, const LoadResult& load, std::int64_t stored
     state.counters["expected"] = static_cast<double>(kClients * kBatchesPerClient * kEventsPerBatch);
 }
 
-void IntakeInto(benchmark::State& state, collector::EventStore& store) {
+void IntakeInto(benchmark::State& state, collector::EventStore& store, std::chrono::milliseconds pace) {
     collector::ServerSettings settings;
     settings.eventAppKeys = {kKey};
     settings.pingAppKey = "bench-ping-key";
@@ -164,22 +174,23 @@ void IntakeInto(benchmark::State& state, collector::EventStore& store) {
         std::this_thread::yield();
     }
     for (auto _ : state) {
-        const LoadResult load = RunLoad(server.Port(), std::chrono::seconds(60));
+        const LoadResult load = RunLoad(server.Port(), std::chrono::seconds(60), pace);
         Report(state, load, Count(store));
     }
     server.Stop();
     serving.join();
 }
 
+// Argument: the pace of each client in milliseconds (0: as fast as answered).
 void BM_IntakeSqlite(benchmark::State& state) {
     const std::string dir = TempDir("collector-bench");
     {
         auto store = collector::OpenSqliteStore(dir);
-        IntakeInto(state, *store);
+        IntakeInto(state, *store, std::chrono::milliseconds(state.range(0)));
     }
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_IntakeSqlite)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IntakeSqlite)->Arg(0)->Arg(250)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The connection text of a new cluster, or "" when PostgreSQL is not installed.
 std::string StartCluster(const std::string& dir) {
@@ -211,11 +222,11 @@ void BM_IntakePostgres(benchmark::State& state) {
     }
     {
         auto store = collector::OpenPostgresStore(connection);
-        IntakeInto(state, *store);
+        IntakeInto(state, *store, std::chrono::milliseconds(state.range(0)));
     }
     StopCluster(dir);
 }
-BENCHMARK(BM_IntakePostgres)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_IntakePostgres)->Arg(0)->Arg(250)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // A collector process of our own, on a port of its own, killed with -9 while the clients post.
 void KilledCollector(benchmark::State& state, const std::string& postgres) {

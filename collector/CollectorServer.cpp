@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
+#include <sys/socket.h>
 
 #include <fstream>
 #include <sstream>
@@ -21,6 +22,7 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr int kRetryAfterOverloadSeconds = 1;
+constexpr int kListenBacklog = 1024;
 constexpr int kRetryAfterStoreFailureSeconds = 5;
 
 std::int64_t NowMillis() {
@@ -110,6 +112,7 @@ struct CollectorServer::Impl {
     Analytics analytics;
     httplib::Server server;
     int port = 0;
+    int listeningSocket = -1;
 
     bool KnownEventKey(const std::string& key) const {
         bool known = false;
@@ -333,6 +336,13 @@ CollectorServer::CollectorServer(ServerSettings settings, EventStore& store)
     impl.server.set_payload_max_length(impl.settings.maxBodyBytes);
     impl.server.set_keep_alive_max_count(10'000);
     impl.server.set_tcp_nodelay(true);
+    // Address reuse only: the library's default also shares the port (SO_REUSEPORT), which would let
+    // a second collector bind a port already taken and silently receive half of its requests.
+    impl.server.set_socket_options([&impl](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+        impl.listeningSocket = sock;
+    });
     impl.Routes();
 }
 
@@ -351,6 +361,11 @@ bool CollectorServer::Bind(std::string& error) {
         impl.port = impl.settings.port;
     } else {
         impl.port = -1;
+    }
+    if (impl.port > 0 && impl.listeningSocket >= 0) {
+        // The library listens with a backlog of 5: many clients connecting at once would see
+        // refused connections and wait a second for their retry. Listening again raises it.
+        ::listen(impl.listeningSocket, kListenBacklog);
     }
     if (impl.port <= 0) {
         error = "cannot listen on " + impl.settings.listenAddress + ":" + std::to_string(impl.settings.port) +

@@ -243,6 +243,18 @@ TEST(CollectorListen, BeyondLoopbackNeedsAToken) {
     EXPECT_NE(error.find("token"), std::string::npos) << error;
 }
 
+TEST(CollectorListen, ASecondCollectorCannotTakeAPortInUse) {
+    TempDir dir;
+    auto store = collector::OpenSqliteStore(dir.path());
+    RunningServer first(*store);
+    collector::ServerSettings settings = TestSettings();
+    settings.port = first.port();
+    collector::CollectorServer second(settings, *store);
+    std::string error;
+    EXPECT_FALSE(second.Bind(error)) << "two collectors would share the port's requests";
+    EXPECT_NE(error.find("cannot listen"), std::string::npos) << error;
+}
+
 TEST(CollectorListen, TheDashboardsApiAsksForTheTokenWhenOneIsSet) {
     TempDir dir;
     auto store = collector::OpenSqliteStore(dir.path());
