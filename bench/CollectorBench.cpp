@@ -40,20 +40,23 @@ std::string Batch(int client, int batch) {
     for (int e = 0; e < kEventsPerBatch; ++e) {
         const int level = 1 + (batch * kEventsPerBatch + e) / 40;
         const bool start = e % 2 == 0;
-        nlohmann::json value = {{"app_key", "demo_prototype_app"}, {"levelId", level},
-                                {"total_played_game", batch}, {"total_app_time", 845.25}};
+        nlohmann::json value = {{"app_key", "demo_prototype_app"},
+                                {"levelId", level},
+                                {"total_played_game", batch},
+                                {"total_app_time", 845.25}};
         if (!start) {
             value["win"] = (e % 4) == 1;
             value["level_time"] = 30.5 + e;
         }
-        body += (e == 0 ? "" : ",") + nlohmann::json{{"event_type", start ? "start_level" : "end_level"},
-                                                     {"value", value.dump()},
-                                                     {"installation_id", installation},
-                                                     {"vendor_id", "android-vendor-id"},
-                                                     {"apps_flyer_id", "1690000000000-1234567"},
-                                                     {"online", true},
-                                                     {"local_ts_millis", 1'798'000'000'000LL + batch * 1000 + e}}
-                                              .dump();
+        body +=
+            (e == 0 ? "" : ",") + nlohmann::json{{"event_type", start ? "start_level" : "end_level"},
+                                                 {"value", value.dump()},
+                                                 {"installation_id", installation},
+                                                 {"vendor_id", "android-vendor-id"},
+                                                 {"apps_flyer_id", "1690000000000-1234567"},
+                                                 {"online", true},
+                                                 {"local_ts_millis", 1'798'000'000'000LL + batch * 1000 + e}}
+                                      .dump();
     }
     return body + "]}";
 }
@@ -100,8 +103,8 @@ LoadResult RunLoad(int port, std::chrono::seconds limit,
             client.set_tcp_nodelay(true); // as libcurl, the kit's client, does
             client.set_connection_timeout(2, 0);
             client.set_read_timeout(15, 0);
-            const httplib::Headers headers = {{"X-App-Key", kKey}, {"X-App-Version", "1.0.0"},
-                                              {"X-Device-Type", "android"}};
+            const httplib::Headers headers = {
+                {"X-App-Key", kKey}, {"X-App-Version", "1.0.0"}, {"X-Device-Type", "android"}};
             std::vector<double> latencies;
             const auto& mine = batches[static_cast<std::size_t>(c)];
             // Clients start spread over one pace, as installations do.
@@ -115,7 +118,8 @@ LoadResult RunLoad(int port, std::chrono::seconds limit,
                 for (;;) {
                     const auto sent = Clock::now();
                     const auto res = client.Post("/ev", headers, body, "application/json");
-                    latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+                    latencies.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
                     if (res && res->status == 200) {
                         break;
                     }
@@ -143,7 +147,8 @@ double Percentile(std::vector<double> values, double p) {
         return 0;
     }
     std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, static_cast<std::size_t>(p * static_cast<double>(values.size())))];
+    return values[std::min(values.size() - 1,
+                           static_cast<std::size_t>(p * static_cast<double>(values.size())))];
 }
 
 std::int64_t Count(collector::EventStore& store) {
@@ -194,7 +199,8 @@ BENCHMARK(BM_IntakeSqlite)->Arg(0)->Arg(250)->Iterations(1)->Unit(benchmark::kSe
 
 // The connection text of a new cluster, or "" when PostgreSQL is not installed.
 std::string StartCluster(const std::string& dir) {
-    const std::string command = "bash '" + std::string(RACE_SOURCE_DIR) + "/scripts/pg_test_cluster' start '" + dir + "'";
+    const std::string command =
+        "bash '" + std::string(RACE_SOURCE_DIR) + "/scripts/pg_test_cluster' start '" + dir + "'";
     FILE* out = popen(command.c_str(), "r");
     std::array<char, 512> buffer{};
     std::string text;
@@ -209,7 +215,8 @@ std::string StartCluster(const std::string& dir) {
 }
 
 void StopCluster(const std::string& dir) {
-    const std::string command = "bash '" + std::string(RACE_SOURCE_DIR) + "/scripts/pg_test_cluster' stop '" + dir + "'";
+    const std::string command =
+        "bash '" + std::string(RACE_SOURCE_DIR) + "/scripts/pg_test_cluster' stop '" + dir + "'";
     [[maybe_unused]] const int ignored = std::system(command.c_str());
 }
 
@@ -246,11 +253,13 @@ void KilledCollector(benchmark::State& state, const std::string& postgres) {
             const std::string portText = std::to_string(port);
             const std::string dataDir = dir + "/data";
             if (postgres.empty()) {
-                execl(RACE_COLLECTOR_BINARY, RACE_COLLECTOR_BINARY, "--port", portText.c_str(), "--publishing",
-                      publishing.c_str(), "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
+                execl(RACE_COLLECTOR_BINARY, RACE_COLLECTOR_BINARY, "--port", portText.c_str(),
+                      "--publishing", publishing.c_str(), "--data-dir", dataDir.c_str(),
+                      static_cast<char*>(nullptr));
             } else {
-                execl(RACE_COLLECTOR_BINARY, RACE_COLLECTOR_BINARY, "--port", portText.c_str(), "--publishing",
-                      publishing.c_str(), "--postgres", postgres.c_str(), static_cast<char*>(nullptr));
+                execl(RACE_COLLECTOR_BINARY, RACE_COLLECTOR_BINARY, "--port", portText.c_str(),
+                      "--publishing", publishing.c_str(), "--postgres", postgres.c_str(),
+                      static_cast<char*>(nullptr));
             }
             _exit(127);
         }
@@ -269,24 +278,30 @@ void KilledCollector(benchmark::State& state, const std::string& postgres) {
         killer.join();
         kill(collectorPid, SIGTERM);
         waitpid(collectorPid, nullptr, 0);
-        std::unique_ptr<collector::EventStore> store =
-            postgres.empty() ? collector::OpenSqliteStore(dir + "/data/") : collector::OpenPostgresStore(postgres);
+        std::unique_ptr<collector::EventStore> store = postgres.empty()
+                                                           ? collector::OpenSqliteStore(dir + "/data/")
+                                                           : collector::OpenPostgresStore(postgres);
         const std::int64_t stored = Count(*store);
-        const auto distinct = collector::AsInt(
-            store->Select("SELECT COUNT(*) FROM (SELECT DISTINCT installation_id, local_ts_millis, event_type, value "
-                          "FROM events) d",
-                          {})
-                .at(0)
-                .at(0));
+        const auto distinct =
+            collector::AsInt(store
+                                 ->Select("SELECT COUNT(*) FROM (SELECT DISTINCT installation_id, "
+                                          "local_ts_millis, event_type, value "
+                                          "FROM events) d",
+                                          {})
+                                 .at(0)
+                                 .at(0));
         Report(state, load, stored);
         state.counters["retried_requests"] = static_cast<double>(load.retries);
-        state.counters["lost"] = static_cast<double>(kClients * kBatchesPerClient * kEventsPerBatch - distinct);
+        state.counters["lost"] =
+            static_cast<double>(kClients * kBatchesPerClient * kEventsPerBatch - distinct);
         state.counters["doubled"] = static_cast<double>(stored - distinct);
     }
     std::filesystem::remove_all(dir);
 }
 
-void BM_KilledCollectorSqlite(benchmark::State& state) { KilledCollector(state, ""); }
+void BM_KilledCollectorSqlite(benchmark::State& state) {
+    KilledCollector(state, "");
+}
 BENCHMARK(BM_KilledCollectorSqlite)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_KilledCollectorPostgres(benchmark::State& state) {

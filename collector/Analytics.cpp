@@ -81,10 +81,11 @@ Json Analytics::Funnel(const Filter& filter) {
         params);
 
     std::map<std::int64_t, std::vector<double>> times;
-    for (const SqlRow& r : _store.Select("SELECT level_id, level_time FROM events WHERE event_type = 'end_level'"
-                                         " AND win = 1 AND level_id IS NOT NULL AND level_time IS NOT NULL" +
-                                             where,
-                                         params)) {
+    for (const SqlRow& r :
+         _store.Select("SELECT level_id, level_time FROM events WHERE event_type = 'end_level'"
+                       " AND win = 1 AND level_id IS NOT NULL AND level_time IS NOT NULL" +
+                           where,
+                       params)) {
         times[AsInt(r[0])].push_back(AsDouble(r[1]));
     }
 
@@ -115,8 +116,9 @@ Json Analytics::Funnel(const Filter& filter) {
         out.push_back({{"level", level},
                        {"started", started},
                        {"completed", completed},
-                       {"completion_rate", started > 0 ? Json(static_cast<double>(completed) / static_cast<double>(started))
-                                                       : Json(nullptr)},
+                       {"completion_rate",
+                        started > 0 ? Json(static_cast<double>(completed) / static_cast<double>(started))
+                                    : Json(nullptr)},
                        {"median_level_time_s", OrNull(levelTimes, median)},
                        {"stopped", stopped.count(level) ? stopped[level] : 0}});
     }
@@ -125,10 +127,10 @@ Json Analytics::Funnel(const Filter& filter) {
 
 Json Analytics::Sessions(const Filter& filter) {
     std::vector<SqlValue> params;
-    const auto pings = _store.Select("SELECT installation_id, received_ms, app_version FROM pings WHERE 1 = 1" +
-                                         Where(filter, "received_ms", params) +
-                                         " ORDER BY installation_id, received_ms",
-                                     params);
+    const auto pings =
+        _store.Select("SELECT installation_id, received_ms, app_version FROM pings WHERE 1 = 1" +
+                          Where(filter, "received_ms", params) + " ORDER BY installation_id, received_ms",
+                      params);
     struct Session {
         std::string installation;
         std::int64_t start = 0, end = 0, pings = 0;
@@ -159,7 +161,8 @@ Json Analytics::Sessions(const Filter& filter) {
         const std::size_t count = dayLengths.size();
         days.push_back({{"day", DayText(day)}, {"sessions", count}, {"median_length_s", Median(dayLengths)}});
     }
-    std::sort(sessions.begin(), sessions.end(), [](const Session& a, const Session& b) { return a.start > b.start; });
+    std::sort(sessions.begin(), sessions.end(),
+              [](const Session& a, const Session& b) { return a.start > b.start; });
     Json recent = Json::array();
     for (std::size_t i = 0; i < sessions.size() && i < 20; ++i) {
         const Session& s = sessions[i];
@@ -214,8 +217,9 @@ Json Analytics::Retention(const Filter& filter, std::int64_t nowMillis) {
             continue;
         }
         const auto rate = [&](std::int64_t retained, int after) {
-            return day + after > today ? Json(nullptr)
-                                       : Json(static_cast<double>(retained) / static_cast<double>(c.installs));
+            return day + after > today
+                       ? Json(nullptr)
+                       : Json(static_cast<double>(retained) / static_cast<double>(c.installs));
         };
         out.push_back({{"day", DayText(day)},
                        {"installs", c.installs},
@@ -242,18 +246,19 @@ Json Analytics::EventsByType(const Filter& filter, std::int64_t nowMillis) {
                                     params);
     Json points = Json::array();
     for (const SqlRow& r : rows) {
-        points.push_back({{"t_ms", AsInt(r[0]) * bucket}, {"event_type", AsText(r[1])}, {"count", AsInt(r[2])}});
+        points.push_back(
+            {{"t_ms", AsInt(r[0]) * bucket}, {"event_type", AsText(r[1])}, {"count", AsInt(r[2])}});
     }
     return {{"bucket_ms", bucket}, {"points", points}};
 }
 
 Json Analytics::Framerate(const Filter& filter) {
     std::vector<SqlValue> params;
-    const auto rows = _store.Select("SELECT level_id, COUNT(*), MIN(fps), AVG(fps) FROM events"
-                                    " WHERE event_type = 'critical_framerate'" +
-                                        Where(filter, "local_ts_millis", params) +
-                                        " GROUP BY level_id ORDER BY level_id",
-                                    params);
+    const auto rows =
+        _store.Select("SELECT level_id, COUNT(*), MIN(fps), AVG(fps) FROM events"
+                      " WHERE event_type = 'critical_framerate'" +
+                          Where(filter, "local_ts_millis", params) + " GROUP BY level_id ORDER BY level_id",
+                      params);
     Json out = Json::array();
     for (const SqlRow& r : rows) {
         out.push_back({{"level", IsNull(r[0]) ? Json(nullptr) : Json(AsInt(r[0]))},
@@ -266,10 +271,11 @@ Json Analytics::Framerate(const Filter& filter) {
 
 Json Analytics::Ads(const Filter& filter) {
     std::vector<SqlValue> params;
-    const auto rows = _store.Select("SELECT local_ts_millis / 86400000, COUNT(*), COUNT(DISTINCT installation_id)"
-                                    " FROM events WHERE event_type = 'simulate_ad_display' AND local_ts_millis >= 0" +
-                                        Where(filter, "local_ts_millis", params) + " GROUP BY 1 ORDER BY 1",
-                                    params);
+    const auto rows =
+        _store.Select("SELECT local_ts_millis / 86400000, COUNT(*), COUNT(DISTINCT installation_id)"
+                      " FROM events WHERE event_type = 'simulate_ad_display' AND local_ts_millis >= 0" +
+                          Where(filter, "local_ts_millis", params) + " GROUP BY 1 ORDER BY 1",
+                      params);
     Json out = Json::array();
     for (const SqlRow& r : rows) {
         out.push_back(
@@ -280,21 +286,31 @@ Json Analytics::Ads(const Filter& filter) {
 
 Json Analytics::Totals(const Filter& filter) {
     std::vector<SqlValue> params;
-    const auto events = _store.Select("SELECT COUNT(*), COUNT(DISTINCT installation_id) FROM events WHERE 1 = 1" +
-                                          Where(filter, "local_ts_millis", params),
-                                      params);
+    const auto events =
+        _store.Select("SELECT COUNT(*), COUNT(DISTINCT installation_id) FROM events WHERE 1 = 1" +
+                          Where(filter, "local_ts_millis", params),
+                      params);
     std::vector<SqlValue> pingParams;
-    const auto pings =
-        _store.Select("SELECT COUNT(*) FROM pings WHERE 1 = 1" + Where(filter, "received_ms", pingParams), pingParams);
+    const auto pings = _store.Select(
+        "SELECT COUNT(*) FROM pings WHERE 1 = 1" + Where(filter, "received_ms", pingParams), pingParams);
     return {{"events", AsInt(events.at(0)[0])},
             {"installations", AsInt(events.at(0)[1])},
             {"pings", AsInt(pings.at(0)[0])}};
 }
 
 const std::vector<std::string>& Analytics::ExportColumns() {
-    static const std::vector<std::string> columns = {
-        "id",      "received_ms",     "app_version", "device_type", "event_type", "value",
-        "installation_id", "vendor_id", "apps_flyer_id", "online", "local_ts_millis", "extra"};
+    static const std::vector<std::string> columns = {"id",
+                                                     "received_ms",
+                                                     "app_version",
+                                                     "device_type",
+                                                     "event_type",
+                                                     "value",
+                                                     "installation_id",
+                                                     "vendor_id",
+                                                     "apps_flyer_id",
+                                                     "online",
+                                                     "local_ts_millis",
+                                                     "extra"};
     return columns;
 }
 
@@ -312,9 +328,8 @@ Json Analytics::Recent(const Filter& filter, int limit) {
     std::vector<SqlValue> params;
     const std::string where = Where(filter, "local_ts_millis", params);
     params.emplace_back(static_cast<std::int64_t>(limit));
-    const auto rows =
-        _store.Select("SELECT " + ColumnList() + " FROM events WHERE 1 = 1" + where + " ORDER BY id DESC LIMIT ?",
-                      params);
+    const auto rows = _store.Select(
+        "SELECT " + ColumnList() + " FROM events WHERE 1 = 1" + where + " ORDER BY id DESC LIMIT ?", params);
     Json out = Json::array();
     for (const SqlRow& r : rows) {
         Json event = Json::object();
@@ -335,7 +350,8 @@ Json Analytics::Recent(const Filter& filter, int limit) {
 
 Json Analytics::Versions() {
     Json out = Json::array();
-    for (const SqlRow& r : _store.Select("SELECT DISTINCT app_version FROM events ORDER BY app_version", {})) {
+    for (const SqlRow& r :
+         _store.Select("SELECT DISTINCT app_version FROM events ORDER BY app_version", {})) {
         out.push_back(AsText(r[0]));
     }
     return out;
@@ -345,8 +361,8 @@ std::vector<SqlRow> Analytics::ExportPage(const Filter& filter, std::int64_t aft
     std::vector<SqlValue> params{afterId};
     const std::string where = Where(filter, "local_ts_millis", params);
     params.emplace_back(limit);
-    return _store.Select("SELECT " + ColumnList() + " FROM events WHERE id > ?" + where + " ORDER BY id LIMIT ?",
-                         params);
+    return _store.Select(
+        "SELECT " + ColumnList() + " FROM events WHERE id > ?" + where + " ORDER BY id LIMIT ?", params);
 }
 
 } // namespace collector

@@ -26,7 +26,8 @@ constexpr int kListenBacklog = 1024;
 constexpr int kRetryAfterStoreFailureSeconds = 5;
 
 std::int64_t NowMillis() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -89,8 +90,12 @@ std::optional<std::string> ReadFile(const std::string& path) {
 
 } // namespace
 
-std::string DefaultWebDir() { return RACE_COLLECTOR_WEB_DIR; }
-std::string DefaultChartJsPath() { return "/usr/share/javascript/chart.js/chart.min.js"; }
+std::string DefaultWebDir() {
+    return RACE_COLLECTOR_WEB_DIR;
+}
+std::string DefaultChartJsPath() {
+    return "/usr/share/javascript/chart.js/chart.min.js";
+}
 
 bool IsLoopback(const std::string& address) {
     if (address == "localhost" || address == "::1") {
@@ -144,9 +149,8 @@ struct CollectorServer::Impl {
             Plain(res, 401, "unknown app key");
             return;
         }
-        BatchParseResult parsed =
-            ParseBatch(req.body, NowMillis(), req.get_header_value("X-App-Version"),
-                       req.get_header_value("X-Device-Type"));
+        BatchParseResult parsed = ParseBatch(req.body, NowMillis(), req.get_header_value("X-App-Version"),
+                                             req.get_header_value("X-Device-Type"));
         if (!parsed.error.empty()) {
             Plain(res, 400, "not a batch: " + parsed.error);
             return;
@@ -258,7 +262,8 @@ struct CollectorServer::Impl {
         Api("/api/funnel", [this](const Filter& f) { return analytics.Funnel(f); });
         Api("/api/sessions", [this](const Filter& f) { return analytics.Sessions(f); });
         Api("/api/retention", [this](const Filter& f) { return analytics.Retention(f, NowMillis()); });
-        Api("/api/events_by_type", [this](const Filter& f) { return analytics.EventsByType(f, NowMillis()); });
+        Api("/api/events_by_type",
+            [this](const Filter& f) { return analytics.EventsByType(f, NowMillis()); });
         Api("/api/framerate", [this](const Filter& f) { return analytics.Framerate(f); });
         Api("/api/ads", [this](const Filter& f) { return analytics.Ads(f); });
         Api("/api/totals", [this](const Filter& f) { return analytics.Totals(f); });
@@ -314,17 +319,18 @@ struct CollectorServer::Impl {
                 });
         });
 
-        server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
-            std::string what = "unknown";
-            try {
-                std::rethrow_exception(ep);
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            engine::Log::Error("[Collector] a request failed: " + what);
-            Plain(res, 500, "internal error");
-        });
+        server.set_exception_handler(
+            [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+                std::string what = "unknown";
+                try {
+                    std::rethrow_exception(ep);
+                } catch (const std::exception& e) {
+                    what = e.what();
+                } catch (...) {
+                }
+                engine::Log::Error("[Collector] a request failed: " + what);
+                Plain(res, 500, "internal error");
+            });
     }
 };
 
@@ -346,7 +352,9 @@ CollectorServer::CollectorServer(ServerSettings settings, EventStore& store)
     impl.Routes();
 }
 
-CollectorServer::~CollectorServer() { Stop(); }
+CollectorServer::~CollectorServer() {
+    Stop();
+}
 
 bool CollectorServer::Bind(std::string& error) {
     Impl& impl = *_impl;
@@ -375,12 +383,20 @@ bool CollectorServer::Bind(std::string& error) {
     return true;
 }
 
-int CollectorServer::Port() const { return _impl->port; }
+int CollectorServer::Port() const {
+    return _impl->port;
+}
 
-void CollectorServer::Serve() { _impl->server.listen_after_bind(); }
+void CollectorServer::Serve() {
+    _impl->server.listen_after_bind();
+}
 
-bool CollectorServer::IsRunning() const { return _impl->server.is_running(); }
+bool CollectorServer::IsRunning() const {
+    return _impl->server.is_running();
+}
 
-void CollectorServer::Stop() { _impl->server.stop(); }
+void CollectorServer::Stop() {
+    _impl->server.stop();
+}
 
 } // namespace collector

@@ -43,6 +43,8 @@ std::string AsText(const SqlValue& value) {
     return {};
 }
 
-bool IsNull(const SqlValue& value) { return std::holds_alternative<std::monostate>(value); }
+bool IsNull(const SqlValue& value) {
+    return std::holds_alternative<std::monostate>(value);
+}
 
 } // namespace collector

@@ -49,7 +49,8 @@ CREATE INDEX IF NOT EXISTS pings_by_installation ON pings(installation_id, recei
 )sql";
 
 constexpr const char* kInsertEvents =
-    "INSERT INTO events(received_ms, app_version, device_type, event_type, value, installation_id, vendor_id, "
+    "INSERT INTO events(received_ms, app_version, device_type, event_type, value, installation_id, "
+    "vendor_id, "
     "apps_flyer_id, online, local_ts_millis, extra, app_key, level_id, win, level_time, fps) "
     "SELECT * FROM unnest(?::bigint[], ?::text[], ?::text[], ?::text[], ?::text[], ?::text[], ?::text[], "
     "?::text[], ?::integer[], ?::bigint[], ?::text[], ?::text[], ?::bigint[], ?::integer[], "
@@ -163,8 +164,8 @@ public:
             }
             it = _prepared.emplace(std::string(sql), std::move(name)).first;
         }
-        Result r(PQexecPrepared(_conn, it->second.c_str(), static_cast<int>(values.size()), values.data(), nullptr,
-                                nullptr, 0));
+        Result r(PQexecPrepared(_conn, it->second.c_str(), static_cast<int>(values.size()), values.data(),
+                                nullptr, nullptr, 0));
         const ExecStatusType status = PQresultStatus(r.get());
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
             throw StoreError(std::string("PostgreSQL: ") + PQresultErrorMessage(r.get()));
@@ -184,7 +185,8 @@ private:
             throw StoreError("PostgreSQL: cannot connect: " + error);
         }
         // Only our own messages in the log, never the server's notices.
-        PQsetNoticeProcessor(_conn, [](void*, const char*) {}, nullptr);
+        PQsetNoticeProcessor(
+            _conn, [](void*, const char*) {}, nullptr);
     }
 
     std::string _connection;

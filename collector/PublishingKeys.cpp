@@ -17,7 +17,8 @@ int PortOf(const std::string& url) {
     const bool https = url.compare(0, scheme, "https") == 0;
     const std::size_t hostStart = scheme + 3;
     const std::size_t slash = url.find('/', hostStart);
-    const std::string host = url.substr(hostStart, slash == std::string::npos ? std::string::npos : slash - hostStart);
+    const std::string host =
+        url.substr(hostStart, slash == std::string::npos ? std::string::npos : slash - hostStart);
     const std::size_t colon = host.rfind(':');
     if (colon == std::string::npos) {
         return https ? 443 : 80;
@@ -32,7 +33,9 @@ int PortOf(const std::string& url) {
 
 } // namespace
 
-std::string DefaultPublishingPath() { return std::string(RACE_DEFAULT_CONTENT_DIR) + "publishing.json"; }
+std::string DefaultPublishingPath() {
+    return std::string(RACE_DEFAULT_CONTENT_DIR) + "publishing.json";
+}
 
 std::optional<PublishingKeys> ReadPublishingKeys(const std::string& path, std::string& error) {
     std::ifstream in(path, std::ios::binary);

@@ -47,17 +47,18 @@ CREATE INDEX IF NOT EXISTS pings_by_installation ON pings(installation_id, recei
 )sql";
 
 constexpr const char* kInsertEvent =
-    "INSERT INTO events(received_ms, app_version, device_type, event_type, value, installation_id, vendor_id, "
+    "INSERT INTO events(received_ms, app_version, device_type, event_type, value, installation_id, "
+    "vendor_id, "
     "apps_flyer_id, online, local_ts_millis, extra, app_key, level_id, win, level_time, fps) "
     "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?) ON CONFLICT DO NOTHING";
-constexpr const char* kInsertPing =
-    "INSERT INTO pings(received_ms, installation_id, device_type, app_version, sdk_version) VALUES(?,?,?,?,?)";
+constexpr const char* kInsertPing = "INSERT INTO pings(received_ms, installation_id, device_type, "
+                                    "app_version, sdk_version) VALUES(?,?,?,?,?)";
 
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql) {
-        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &_stmt,
-                               nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &_stmt, nullptr) != SQLITE_OK) {
             throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db));
         }
     }
@@ -73,7 +74,8 @@ private:
 class Connection {
 public:
     explicit Connection(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+        if (sqlite3_open_v2(path.c_str(), &_db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
             const std::string error = _db ? sqlite3_errmsg(_db) : "out of memory";
             sqlite3_close(_db);

@@ -108,7 +108,8 @@ int main(int argc, char** argv) {
         flags.postgres = FromEnvironment("RACEGAME_COLLECTOR_POSTGRES");
     }
 
-    const std::string publishing = flags.publishing.empty() ? collector::DefaultPublishingPath() : flags.publishing;
+    const std::string publishing =
+        flags.publishing.empty() ? collector::DefaultPublishingPath() : flags.publishing;
     const auto keys = collector::ReadPublishingKeys(publishing, error);
     if (!keys) {
         std::cerr << "racegame-collector: " << error << "\n";
@@ -161,10 +162,13 @@ int main(int argc, char** argv) {
         server.Stop();
     });
 
-    const std::string host = flags.listen.find(':') != std::string::npos ? "[" + flags.listen + "]" : flags.listen;
-    const std::string where = flags.postgres.empty() ? engine::Application::PersistentDataPath() + "events.sqlite3"
-                                                     : std::string("PostgreSQL");
-    std::cout << "[Collector] storing in " << where << "\n[Collector] dashboard: http://" << host << ":" << server.Port() << "/" << std::endl;
+    const std::string host =
+        flags.listen.find(':') != std::string::npos ? "[" + flags.listen + "]" : flags.listen;
+    const std::string where = flags.postgres.empty()
+                                  ? engine::Application::PersistentDataPath() + "events.sqlite3"
+                                  : std::string("PostgreSQL");
+    std::cout << "[Collector] storing in " << where << "\n[Collector] dashboard: http://" << host << ":"
+              << server.Port() << "/" << std::endl;
     server.Serve();
     // Serve returns after Stop: wake the signal thread when the server ended for another reason.
     if (!signalled) {

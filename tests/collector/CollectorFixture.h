@@ -96,13 +96,18 @@ private:
 };
 
 inline httplib::Headers KitHeaders(const std::string& appKey = kEventKey) {
-    return {{"X-Device-Type", "android"}, {"X-App-Version", "1.2.0"}, {"X-App-Key", appKey},
+    return {{"X-Device-Type", "android"},
+            {"X-App-Version", "1.2.0"},
+            {"X-App-Key", appKey},
             {"User-Agent", "com.kitestudio.racegame-android-1.2.0"}};
 }
 
 inline httplib::Headers PingHeaders(const std::string& installation, const std::string& appKey = kPingKey) {
-    return {{"X-Installation-Id", installation}, {"X-Server-App-Key", appKey}, {"X-Device-Type", "android"},
-            {"X-App-Version", "1.2.0"}, {"X-Sdk-Version", "cpp-1.00.00"}};
+    return {{"X-Installation-Id", installation},
+            {"X-Server-App-Key", appKey},
+            {"X-Device-Type", "android"},
+            {"X-App-Version", "1.2.0"},
+            {"X-Sdk-Version", "cpp-1.00.00"}};
 }
 
 // A throwaway PostgreSQL cluster in a folder of its own (scripts/pg_test_cluster); `available`

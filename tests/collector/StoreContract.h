@@ -19,7 +19,9 @@ struct StoreKind {
     std::function<std::string()> whyMissing = [] { return std::string("no store of this kind here"); };
 };
 
-inline std::string PrintStoreKind(const testing::TestParamInfo<StoreKind>& info) { return info.param.name; }
+inline std::string PrintStoreKind(const testing::TestParamInfo<StoreKind>& info) {
+    return info.param.name;
+}
 
 class StoreContract : public testing::TestWithParam<StoreKind> {
 protected:
@@ -31,11 +33,10 @@ protected:
     }
 
     // Events of the catalogue's shape, made directly (so that their times are known).
-    static collector::EventRecord Event(const std::string& installation, const std::string& type,
-                                        std::int64_t tsMillis, std::optional<std::int64_t> level = std::nullopt,
-                                        std::optional<bool> win = std::nullopt,
-                                        std::optional<double> levelTime = std::nullopt,
-                                        const std::string& version = "1.0") {
+    static collector::EventRecord
+    Event(const std::string& installation, const std::string& type, std::int64_t tsMillis,
+          std::optional<std::int64_t> level = std::nullopt, std::optional<bool> win = std::nullopt,
+          std::optional<double> levelTime = std::nullopt, const std::string& version = "1.0") {
         collector::EventRecord e;
         e.installationId = installation;
         e.eventType = type;
@@ -43,7 +44,8 @@ protected:
         e.levelId = level;
         e.win = win;
         e.levelTime = levelTime;
-        e.value = "{\"levelId\":" + std::to_string(level.value_or(0)) + ",\"t\":" + std::to_string(tsMillis) + "}";
+        e.value =
+            "{\"levelId\":" + std::to_string(level.value_or(0)) + ",\"t\":" + std::to_string(tsMillis) + "}";
         e.appVersion = version;
         e.receivedMillis = tsMillis;
         return e;
@@ -74,8 +76,9 @@ TEST_P(StoreContract, TheKitsBatchIsStoredFieldForField) {
     using collector::AsInt;
     using collector::AsText;
     EXPECT_EQ(AsText(rows[0][0]), "start_level");
-    EXPECT_EQ(AsText(rows[0][1]), "{\"app_key\":\"demo_prototype_app\",\"levelId\":3,\"total_played_game\":12,"
-                                  "\"total_app_time\":845.25,\"total_played_time\":402.5}");
+    EXPECT_EQ(AsText(rows[0][1]),
+              "{\"app_key\":\"demo_prototype_app\",\"levelId\":3,\"total_played_game\":12,"
+              "\"total_app_time\":845.25,\"total_played_time\":402.5}");
     EXPECT_EQ(AsText(rows[0][2]), "6f1c2a9e-3b7d-4e8a-9c0f-2d4b6a8e1f35");
     EXPECT_EQ(AsText(rows[0][3]), "android-vendor-id");
     EXPECT_EQ(AsText(rows[0][4]), "1690000000000-1234567");
@@ -142,9 +145,8 @@ TEST_P(StoreContract, TheFunnelOfKnownEvents) {
         int completed;
         std::vector<double> times;
     };
-    const std::vector<Row> table = {{1, 10, 8, {30, 40, 50, 60, 10, 20, 70, 80}},
-                                    {2, 8, 4, {12, 11, 13, 14}},
-                                    {3, 4, 1, {99}}};
+    const std::vector<Row> table = {
+        {1, 10, 8, {30, 40, 50, 60, 10, 20, 70, 80}}, {2, 8, 4, {12, 11, 13, 14}}, {3, 4, 1, {99}}};
     std::vector<collector::EventRecord> events;
     std::int64_t t = 1'700'000'000'000;
     for (const Row& row : table) {
@@ -152,7 +154,8 @@ TEST_P(StoreContract, TheFunnelOfKnownEvents) {
             const std::string who = "player-" + std::to_string(p);
             events.push_back(Event(who, "start_level", ++t, row.level));
             if (p < row.completed) {
-                events.push_back(Event(who, "end_level", ++t, row.level, true, row.times[static_cast<std::size_t>(p)]));
+                events.push_back(
+                    Event(who, "end_level", ++t, row.level, true, row.times[static_cast<std::size_t>(p)]));
             } else {
                 events.push_back(Event(who, "end_level", ++t, row.level, false, 5.0));
                 events.push_back(Event(who, "start_level", ++t, row.level)); // a retry counts once
@@ -182,9 +185,10 @@ TEST_P(StoreContract, TheFunnelOfKnownEvents) {
 TEST_P(StoreContract, FiltersByDayAndVersion) {
     const std::int64_t day = 19'700; // 2023-12-09
     const std::int64_t dayMs = day * collector::kDayMillis;
-    Append({Event("a", "start_level", dayMs + 1000, 1, std::nullopt, std::nullopt, "1.0"),
-            Event("b", "start_level", dayMs + 2000, 1, std::nullopt, std::nullopt, "2.0"),
-            Event("c", "start_level", dayMs + collector::kDayMillis + 5, 1, std::nullopt, std::nullopt, "2.0")});
+    Append(
+        {Event("a", "start_level", dayMs + 1000, 1, std::nullopt, std::nullopt, "1.0"),
+         Event("b", "start_level", dayMs + 2000, 1, std::nullopt, std::nullopt, "2.0"),
+         Event("c", "start_level", dayMs + collector::kDayMillis + 5, 1, std::nullopt, std::nullopt, "2.0")});
     collector::Analytics analytics(*store);
     collector::Filter oneDay;
     oneDay.fromMillis = dayMs;
@@ -213,10 +217,13 @@ TEST_P(StoreContract, SessionsAreRunsOfPingsAndRetentionCountsReturningDays) {
         ping("b", day0 + s * 1000);
     }
     // Retention: a is back on day 1 and day 7, b on day 7 only, c never; d starts on day 1.
-    Append({Event("a", "application_start", day0 + 1), Event("a", "application_start", day0 + collector::kDayMillis + 1),
+    Append({Event("a", "application_start", day0 + 1),
+            Event("a", "application_start", day0 + collector::kDayMillis + 1),
             Event("a", "application_start", day0 + 7 * collector::kDayMillis + 1),
-            Event("b", "application_start", day0 + 2), Event("b", "application_start", day0 + 7 * collector::kDayMillis + 2),
-            Event("c", "application_start", day0 + 3), Event("d", "application_start", day0 + collector::kDayMillis + 3)},
+            Event("b", "application_start", day0 + 2),
+            Event("b", "application_start", day0 + 7 * collector::kDayMillis + 2),
+            Event("c", "application_start", day0 + 3),
+            Event("d", "application_start", day0 + collector::kDayMillis + 3)},
            pings);
 
     collector::Analytics analytics(*store);

@@ -15,8 +15,9 @@ namespace {
 // The page as Chromium leaves it after its scripts ran ("" when Chromium could not run).
 std::string RenderedPage(const std::string& url, const std::string& profileDir) {
     const std::string command = "chromium --headless --no-sandbox --disable-gpu --no-first-run "
-                                "--user-data-dir='" + profileDir + "' --virtual-time-budget=8000 --dump-dom '" +
-                                url + "' 2>/dev/null";
+                                "--user-data-dir='" +
+                                profileDir + "' --virtual-time-budget=8000 --dump-dom '" + url +
+                                "' 2>/dev/null";
     FILE* out = popen(command.c_str(), "r");
     if (!out) {
         return {};
@@ -43,19 +44,23 @@ std::vector<std::vector<std::string>> TableRows(const std::string& page, const s
     const std::string inside = page.substr(body, end - body);
     const std::regex rowPattern("<tr>(.*?)</tr>");
     const std::regex cellPattern("<td[^>]*>(.*?)</td>");
-    for (auto r = std::sregex_iterator(inside.begin(), inside.end(), rowPattern); r != std::sregex_iterator(); ++r) {
+    for (auto r = std::sregex_iterator(inside.begin(), inside.end(), rowPattern); r != std::sregex_iterator();
+         ++r) {
         const std::string cells = (*r)[1];
         auto& row = rows.emplace_back();
-        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cellPattern); c != std::sregex_iterator(); ++c) {
+        for (auto c = std::sregex_iterator(cells.begin(), cells.end(), cellPattern);
+             c != std::sregex_iterator(); ++c) {
             row.push_back((*c)[1]);
         }
     }
     return rows;
 }
 
-std::string Event(const std::string& type, const std::string& valueJson, const std::string& who, long long ts) {
-    return nlohmann::json{{"event_type", type}, {"value", valueJson}, {"installation_id", who},
-                          {"vendor_id", "android-vendor-id"}, {"apps_flyer_id", ""}, {"online", true},
+std::string Event(const std::string& type, const std::string& valueJson, const std::string& who,
+                  long long ts) {
+    return nlohmann::json{{"event_type", type},     {"value", valueJson},
+                          {"installation_id", who}, {"vendor_id", "android-vendor-id"},
+                          {"apps_flyer_id", ""},    {"online", true},
                           {"local_ts_millis", ts}}
         .dump();
 }
@@ -72,7 +77,8 @@ TEST(Dashboard, ShowsTheFunnelOfTheApiAndEventValuesAsText) {
     const long long now = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
                               .count();
-    const std::string markup = R"(<img src=x onerror="document.title='ran'"><script>document.title='ran'</script>)";
+    const std::string markup =
+        R"(<img src=x onerror="document.title='ran'"><script>document.title='ran'</script>)";
     std::string events;
     long long ts = now - 60'000;
     // Five players start level 1, three complete it; two of those start level 2, one completes it.
@@ -85,7 +91,8 @@ TEST(Dashboard, ShowsTheFunnelOfTheApiAndEventValuesAsText) {
                         who, ++ts) +
                   ",";
         if (p < 2) {
-            events += Event("start_level", R"({"app_key":"demo_prototype_app","levelId":2})", who, ++ts) + ",";
+            events +=
+                Event("start_level", R"({"app_key":"demo_prototype_app","levelId":2})", who, ++ts) + ",";
             events += Event("end_level",
                             std::string(R"({"app_key":"demo_prototype_app","levelId":2,"win":)") +
                                 (p < 1 ? "true" : "false") + R"(,"level_time":31.5})",
@@ -106,10 +113,11 @@ TEST(Dashboard, ShowsTheFunnelOfTheApiAndEventValuesAsText) {
     TempDir profile;
     const std::string page = RenderedPage(server.Url() + "/", profile.path());
     ASSERT_NE(page.find("data-loaded=\"true\""), std::string::npos) << "the page did not load its figures:\n"
-                                                                   << page.substr(0, 2000);
+                                                                    << page.substr(0, 2000);
 
     std::smatch painted;
-    ASSERT_TRUE(std::regex_search(page, painted, std::regex("id=\"funnel-chart\"[^>]*data-painted=\"(\\d+)\"")))
+    ASSERT_TRUE(
+        std::regex_search(page, painted, std::regex("id=\"funnel-chart\"[^>]*data-painted=\"(\\d+)\"")))
         << "no painted funnel chart";
     EXPECT_GT(std::stol(painted[1]), 1000) << "the funnel chart's canvas is nearly empty";
 
@@ -125,7 +133,8 @@ TEST(Dashboard, ShowsTheFunnelOfTheApiAndEventValuesAsText) {
     EXPECT_EQ(rows[0][4], "21.0 s") << "median of 20, 21 and 22 s";
 
     // Shown as text: the serialised page holds the escaped characters, and no such element exists.
-    EXPECT_NE(page.find("&lt;img src=x onerror=\"document.title='ran'\"&gt;&lt;script&gt;"), std::string::npos)
+    EXPECT_NE(page.find("&lt;img src=x onerror=\"document.title='ran'\"&gt;&lt;script&gt;"),
+              std::string::npos)
         << "the markup-bearing value is not shown as text";
     EXPECT_EQ(page.find("<img src=\"x\""), std::string::npos);
     EXPECT_EQ(page.find("<script>document.title"), std::string::npos);

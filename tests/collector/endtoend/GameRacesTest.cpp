@@ -31,7 +31,8 @@ TEST(GameRaces, ThreeBotRacesFillTheFunnel) {
     std::ifstream in(collector::DefaultPublishingPath());
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string port = std::to_string(server.port());
-    text = std::regex_replace(text, std::regex("http://127\\.0\\.0\\.1:8787/"), "http://127.0.0.1:" + port + "/");
+    text = std::regex_replace(text, std::regex("http://127\\.0\\.0\\.1:8787/"),
+                              "http://127.0.0.1:" + port + "/");
     ASSERT_NE(text.find(":" + port + "/ev"), std::string::npos);
     const std::string publishing = dir.path() + "/publishing.json";
     std::ofstream(publishing) << text;
@@ -46,7 +47,8 @@ TEST(GameRaces, ThreeBotRacesFillTheFunnel) {
     for (const auto& row : types) {
         seen.insert(collector::AsText(row[0]));
     }
-    for (const char* expected : {"app_ids", "application_start", "current_user_status", "start_level", "end_level"}) {
+    for (const char* expected :
+         {"app_ids", "application_start", "current_user_status", "start_level", "end_level"}) {
         EXPECT_TRUE(seen.count(expected)) << expected << " never arrived";
     }
     EXPECT_GE(CountRows(*store, "pings"), 1);

@@ -65,9 +65,11 @@ TEST_F(Intake, AnswersTheKitWithTheStatusItActsOn) {
         {"a time stamp as text", KitHeaders(),
          R"({"events":[{"event_type":"a","value":"v","installation_id":"i","local_ts_millis":"1"}]})", 400},
         {"a field holding an object", KitHeaders(),
-         R"({"events":[{"event_type":"a","value":"v","installation_id":"i","local_ts_millis":1,"x":{}}]})", 400},
+         R"({"events":[{"event_type":"a","value":"v","installation_id":"i","local_ts_millis":1,"x":{}}]})",
+         400},
         {"a text with a NUL", KitHeaders(),
-         R"({"events":[{"event_type":"a","value":"v\u0000","installation_id":"i","local_ts_millis":1}]})", 400},
+         R"({"events":[{"event_type":"a","value":"v\u0000","installation_id":"i","local_ts_millis":1}]})",
+         400},
         {"a body over the cap", KitHeaders(),
          R"({"events":[{"event_type":"a","value":")" + std::string(70 * 1024, 'x') +
              R"(","installation_id":"i","local_ts_millis":1}]})",
@@ -92,7 +94,8 @@ TEST_F(Intake, StoresPingsOfTheSessionKeyOnly) {
     EXPECT_EQ(client.Post("/ping", PingHeaders("inst-1"), "", "text/plain")->status, 200);
     EXPECT_EQ(client.Post("/ping", PingHeaders("inst-1", kEventKey), "", "text/plain")->status, 401);
     EXPECT_EQ(client.Post("/ping", PingHeaders(""), "", "text/plain")->status, 400);
-    const auto rows = store->Select("SELECT installation_id, device_type, app_version, sdk_version FROM pings", {});
+    const auto rows =
+        store->Select("SELECT installation_id, device_type, app_version, sdk_version FROM pings", {});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(collector::AsText(rows[0][0]), "inst-1");
     EXPECT_EQ(collector::AsText(rows[0][1]), "android");
@@ -122,7 +125,8 @@ public:
         _changed.wait(lock, [this] { return _writing; });
     }
 
-    std::vector<collector::AppendOutcome> Append(std::span<const collector::IntakeBatch* const> batches) override {
+    std::vector<collector::AppendOutcome>
+    Append(std::span<const collector::IntakeBatch* const> batches) override {
         {
             std::unique_lock lock(_mutex);
             _writing = true;
@@ -135,7 +139,8 @@ public:
         }
         return _real.Append(batches);
     }
-    std::vector<collector::SqlRow> Select(std::string_view sql, const std::vector<collector::SqlValue>& p) override {
+    std::vector<collector::SqlRow> Select(std::string_view sql,
+                                          const std::vector<collector::SqlValue>& p) override {
         return _real.Select(sql, p);
     }
     const char* Kind() const override { return "controlled"; }
@@ -193,7 +198,8 @@ TEST_F(Intake, AFullWriterTurnsBatchesAwayAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(writer.Submit(batchOf("4"), std::chrono::seconds(60)).status,
               collector::IntakeWriter::Status::Overloaded);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << "turned away without waiting";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30))
+        << "turned away without waiting";
     held.Release();
     first.join();
     second.join();
@@ -283,9 +289,10 @@ TEST_F(Intake, TheCsvExportQuotesWhatNeedsIt) {
     ASSERT_EQ(res->status, 200);
     EXPECT_EQ(res->get_header_value("Content-Type"), "text/csv; charset=utf-8");
     const std::string& csv = res->body;
-    EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
-              "id,received_ms,app_version,device_type,event_type,value,installation_id,vendor_id,apps_flyer_id,"
-              "online,local_ts_millis,extra");
+    EXPECT_EQ(
+        csv.substr(0, csv.find("\r\n")),
+        "id,received_ms,app_version,device_type,event_type,value,installation_id,vendor_id,apps_flyer_id,"
+        "online,local_ts_millis,extra");
     EXPECT_NE(csv.find(",a,\"one, \"\"two\"\"\nthree\",i,,,,1,\r\n"), std::string::npos) << csv;
     EXPECT_NE(csv.find(",b,plain,i,,,,2,\r\n"), std::string::npos) << csv;
     EXPECT_EQ(client.Get("/api/funnel?from=2027-13-01")->status, 400);

@@ -73,9 +73,10 @@ TEST_F(PostgresStore, ALostConnectionIs503AndTheNextBatchReconnects) {
     ASSERT_EQ(client.Post("/ev", KitHeaders(), kWireBatch, "application/json")->status, 200);
 
     const std::string database = connection.substr(connection.find("dbname=") + 7);
-    const std::string kill = "psql '" + Cluster().connection() +
-                             "' -q -t -c \"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                             database + "'\" >/dev/null";
+    const std::string kill =
+        "psql '" + Cluster().connection() +
+        "' -q -t -c \"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + database +
+        "'\" >/dev/null";
     ASSERT_EQ(std::system(kill.c_str()), 0);
 
     const std::string other =
