@@ -23,6 +23,8 @@ struct CommandLine {
     float frameTime = 0.f;  // above 0: each window frame lasts exactly this long (recordings, tests)
     bool notch = false;     // the screen's top and bottom are covered as on a phone with a notch
     std::string content;    // folder read instead of the built-in content/ folder; empty: that one
+    std::string trace;      // Chrome trace-event JSON file of where the run's time went; empty: none
+    bool gles = false;      // the window draws through an OpenGL ES 3.0 context, as on a phone
 };
 
 // Who plays: the bot named by --bot, or "terrain" for a headless run without one; empty when a
