@@ -375,7 +375,7 @@ TEST_F(RacegameOutside, ARefusedFlagIsSaidOnce) {
         std::string flags;
         std::string line;
     } cases[] = {
-        {"--level x", "racegame: --level needs a whole number >= 1, got 'x'"},
+        {"--races x", "racegame: --races needs a whole number >= 1, got 'x'"},
         {"--frames", "racegame: --frames needs a value"},
         {"--bogus", "racegame: unknown flag '--bogus'"},
         {"--content", "racegame: --content needs a value"},
