@@ -10,6 +10,7 @@
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/runtime/WindowDriver.h"
 #include "engine/ui/UiElements.h"
 
@@ -99,6 +100,7 @@ protected:
         RegisterSampleScenes();
     }
     void TearDown() override {
+        engine::PhysicsWorld::UninstallFromRuntime();
         engine::Platform::Uninstall();
         EngineFixture::TearDown();
     }

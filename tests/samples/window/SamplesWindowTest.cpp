@@ -8,14 +8,18 @@
 #include "samples/SamplesProgram.h"
 
 #include "engine/input/Input.h"
+#include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
 #include "engine/runtime/WindowDriver.h"
+#include "engine/ui/UiElements.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -89,17 +93,24 @@ protected:
     }
     void TearDown() override {
         window.Close();
+        engine::PhysicsWorld::UninstallFromRuntime();
         engine::Platform::Uninstall();
         engine::Input::Reset();
         EngineFixture::TearDown();
         engine::Camera::SetScreenSize(1080, 1920);
     }
 
-    Thumbnail Shoot(int sceneIndex, const std::string& name) {
-        engine::SceneManager::LoadSceneNow(sceneIndex);
-        for (int i = 0; i < 120; ++i) {
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
             EXPECT_TRUE(window.Frame());
         }
+    }
+    Thumbnail Shoot(int sceneIndex, const std::string& name) {
+        engine::SceneManager::LoadSceneNow(sceneIndex);
+        Frames(120);
+        return Capture(name);
+    }
+    Thumbnail Capture(const std::string& name) {
         const std::string path = testing::TempDir() + "/sample_" + name + ".png";
         EXPECT_TRUE(engine::RenderSystem::Instance().Screenshot(path));
         std::printf("screenshot of %s: %s\n", name.c_str(), path.c_str());
@@ -126,6 +137,49 @@ TEST_F(SamplesWindow, EverySampleDrawsAScreenOfItsOwn) {
                 << shots[i].first << " looks like " << shots[j].first;
         }
     }
+}
+
+// The puppet's figure: the rows of the screenshot where it is drawn (pixels far from the floor's
+// and the sky's colours, in the middle third of the width), as a fraction of the height from the
+// top.
+float LowestFigureRow(const engine::Texture& shot) {
+    float lowest = 0.f;
+    for (int y = shot.Height() / 5; y < shot.Height() * 4 / 5; ++y) {
+        for (int x = shot.Width() / 4; x < shot.Width() * 3 / 4; ++x) {
+            const engine::Color c = shot.GetPixel(x, y);
+            // The shirt: strongly blue.
+            if (c.b > 0.6f && c.r < 0.4f) {
+                lowest = std::max(lowest, static_cast<float>(y) / static_cast<float>(shot.Height()));
+            }
+        }
+    }
+    return lowest;
+}
+
+TEST_F(SamplesWindow, TheKnockedPuppetLiesOnTheFloorAndGetsUp) {
+    const int index = SampleSceneIndex("puppet");
+    ASSERT_GT(index, 0);
+    engine::SceneManager::LoadSceneNow(index);
+    Frames(60);
+    const std::string standingPath = testing::TempDir() + "/puppet_standing.png";
+    ASSERT_TRUE(engine::RenderSystem::Instance().Screenshot(standingPath));
+    engine::GameObject* knock = engine::SceneManager::Find("KnockButton");
+    ASSERT_NE(knock, nullptr);
+    ASSERT_TRUE(knock->GetComponent<engine::Button>()->Click());
+    Frames(100);
+    const std::string lyingPath = testing::TempDir() + "/puppet_lying.png";
+    ASSERT_TRUE(engine::RenderSystem::Instance().Screenshot(lyingPath));
+    Frames(180); // up again after three seconds
+    const std::string upPath = testing::TempDir() + "/puppet_up.png";
+    ASSERT_TRUE(engine::RenderSystem::Instance().Screenshot(upPath));
+    std::printf("screenshots: %s %s %s\n", standingPath.c_str(), lyingPath.c_str(), upPath.c_str());
+    const auto standing = engine::Texture::Load(standingPath);
+    const auto lying = engine::Texture::Load(lyingPath);
+    const auto up = engine::Texture::Load(upPath);
+    ASSERT_TRUE(standing && lying && up);
+    // Rows count from the top: a shirt lying on the floor is drawn lower down the screen.
+    EXPECT_GT(LowestFigureRow(*lying), LowestFigureRow(*standing) + 0.03f);
+    EXPECT_LT(LowestFigureRow(*up), LowestFigureRow(*lying) - 0.03f);
 }
 
 } // namespace
