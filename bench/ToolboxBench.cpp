@@ -140,10 +140,10 @@ struct Puppets : Fresh {
         box.SetCenter({0.f, -0.5f, 0.f});
         const auto figure = LoadedHumanoidDefinition();
         for (int i = 0; i < 10; ++i) {
-            engine::GameObject& o = engine::Instantiate(HumanPuppetTemplate(figure), *scene,
-                                                        Vector3(static_cast<float>(i % 5) * 2.f, 0.f,
-                                                                static_cast<float>(i / 5) * 2.f),
-                                                        engine::Quaternion(1.f, 0.f, 0.f, 0.f));
+            engine::GameObject& o = engine::Instantiate(
+                HumanPuppetTemplate(figure), *scene,
+                Vector3(static_cast<float>(i % 5) * 2.f, 0.f, static_cast<float>(i / 5) * 2.f),
+                engine::Quaternion(1.f, 0.f, 0.f, 0.f));
             puppets.push_back(o.GetComponent<HumanPuppet>());
             posers.push_back(o.GetComponent<engine::SkeletalAnimator>());
         }
@@ -206,7 +206,8 @@ void BM_RagdollStep10(benchmark::State& state) {
         ++steps;
     }
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
-    state.counters["limbs"] = static_cast<double>(world.puppets.size() * world.puppets[0]->ragdollRigibodies.size());
+    state.counters["limbs"] =
+        static_cast<double>(world.puppets.size() * world.puppets[0]->ragdollRigibodies.size());
 }
 BENCHMARK(BM_RagdollStep10)->Unit(benchmark::kMicrosecond);
 
@@ -233,7 +234,14 @@ void BM_RecordersFullSlots(benchmark::State& state) {
         InfoGamestat::AddToValueCurrent(EnumGamestatTypeStd::TimePlayedSecs, kFrame);
         t += kFrame;
         recorder.DoUpdate();
-        recorder.RecordEventNow(EnumEventToRecord::HitCombo);
+        // The clock is a float: after hours of play a frame's expiry may free none, and a full
+        // recorder's refusal is logged. A caller that records every frame asks first, as here.
+        for (const EventToRecord& slot : recorder.Slots()) {
+            if (slot.IsFree()) {
+                recorder.RecordEventNow(EnumEventToRecord::HitCombo);
+                break;
+            }
+        }
         streak = recorder.CheckEventStreakLastXSecs(EnumEventToRecord::HitCombo, 0.25f);
         trail.UpdateNewPosition({std::cos(t) * 3.f, 0.f, std::sin(t * 1.3f) * 3.f});
         benchmark::DoNotOptimize(trail.GetPosAtDist(2.f, Vector3(0.f)));
