@@ -94,7 +94,7 @@ private:
 
 } // namespace
 
-RACE_SAMPLE(Puppet, "puppet", "A dancing human puppet; a click drops it into a ragdoll") {
+RACE_SAMPLE(Puppet, "puppet", "A dancing puppet that a click drops into a ragdoll") {
     SampleView view;
     view.cameraPosition = {0.f, 1.7f, -4.6f};
     view.lookAt = {0.f, 0.9f, 0.f};

@@ -44,7 +44,7 @@ void BuildSampleList(Scene& scene) {
                     sample.name, height * 0.36f)
             .alignment = engine::TextAlignment::Left;
         engine::Text& summary = SampleLabel(scene, "Summary", row, {0.f, 0.5f}, {40.f, -height * 0.22f},
-                                            {880.f, height * 0.36f}, sample.summary, height * 0.2f);
+                                            {880.f, height * 0.36f}, sample.summary, height * 0.16f);
         summary.alignment = engine::TextAlignment::Left;
         summary.color = {0.82f, 0.86f, 0.95f, 1.f};
         const int index = static_cast<int>(i) + 1;

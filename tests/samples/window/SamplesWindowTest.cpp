@@ -14,6 +14,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiLayout.h"
 #include "engine/runtime/WindowDriver.h"
 #include "engine/ui/UiElements.h"
 
@@ -137,6 +138,30 @@ TEST_F(SamplesWindow, EverySampleDrawsAScreenOfItsOwn) {
                 << shots[i].first << " looks like " << shots[j].first;
         }
     }
+}
+
+TEST_F(SamplesWindow, APointerClickOnTheListOpensASampleAndOneOnItsBackButtonReturns) {
+    engine::SceneManager::LoadSceneNow(0);
+    Frames(2);
+    const SampleEntry& first = SampleRegistry::All().front();
+    engine::GameObject* row = engine::SceneManager::Find("Sample_" + first.name);
+    ASSERT_NE(row, nullptr);
+    const engine::Vector2 at =
+        engine::RectTransformUtility::ScreenRect(*row->GetComponent<engine::RectTransform>()).Center();
+    engine::Input::InjectPointerDown(at.x, at.y);
+    Frames(1);
+    engine::Input::InjectPointerUp(at.x, at.y);
+    Frames(2);
+    EXPECT_EQ(ShownSampleName(), first.name) << "the pointer's click on the row opened it";
+    engine::GameObject* back = engine::SceneManager::Find("BackButton");
+    ASSERT_NE(back, nullptr);
+    const engine::Vector2 backAt =
+        engine::RectTransformUtility::ScreenRect(*back->GetComponent<engine::RectTransform>()).Center();
+    engine::Input::InjectPointerDown(backAt.x, backAt.y);
+    Frames(1);
+    engine::Input::InjectPointerUp(backAt.x, backAt.y);
+    Frames(2);
+    EXPECT_TRUE(IsSampleListShown());
 }
 
 // The puppet's figure: the rows of the screenshot where it is drawn (pixels far from the floor's
