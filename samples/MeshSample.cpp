@@ -82,7 +82,7 @@ public:
         const int written = generator->IdxTriangleCurrent();
         generator->FinalizeMesh(root, false);
         char text[128];
-        std::snprintf(text, sizeof(text), "%d triangles predicted, %d vertices written, %d in one mesh",
+        std::snprintf(text, sizeof(text), "%d triangles predicted: %d vertices, %d in the mesh",
                       kTriangles, written, generator->Mesh() ? generator->Mesh()->VertexCount() : 0);
         status->text = text;
     }

@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     }
     RegisterSampleScenes();
     engine::SceneManager::LoadSceneNow(cl->sample.empty() ? 0 : SampleSceneIndex(cl->sample));
-    if (!cl->sample.empty()) {
+    if (!cl->sample.empty() && window.IsOpen()) {
         std::printf("racegame-samples: %s (Escape or the back button shows the list)\n", cl->sample.c_str());
     }
 

@@ -7,10 +7,13 @@
 #include "samples/SamplesCommandLine.h"
 #include "samples/SamplesProgram.h"
 
+#include "core/things/BaseSprite.h"
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
+
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/runtime/WindowDriver.h"
 #include "engine/ui/UiElements.h"
 
@@ -134,6 +137,22 @@ TEST_F(SamplesHeadless, EverySampleRunsWithoutAnErrorInTheLog) {
         }
     }
     EXPECT_EQ(SampleSceneIndex("no-such-sample"), -1);
+}
+
+TEST_F(SamplesHeadless, TheSpritesSamplesFadeButtonFadesItsTreesOutAndBackIn) {
+    engine::SceneManager::LoadSceneNow(SampleSceneIndex("sprites"));
+    StepFrames(2);
+    engine::GameObject* trees = engine::SceneManager::Find("Trees");
+    engine::GameObject* fade = engine::SceneManager::Find("FadeButton");
+    ASSERT_TRUE(trees != nullptr && fade != nullptr);
+    const engine::SpriteRenderer& tree = *trees->GetComponent<BaseSprite>()->allSpriteRendererFront.front();
+    ASSERT_FLOAT_EQ(tree.color.a, 1.f);
+    ASSERT_TRUE(fade->GetComponent<engine::Button>()->Click());
+    StepFrames(60);
+    EXPECT_FLOAT_EQ(tree.color.a, 0.f) << "faded out";
+    ASSERT_TRUE(fade->GetComponent<engine::Button>()->Click());
+    StepFrames(60);
+    EXPECT_FLOAT_EQ(tree.color.a, 1.f) << "back in";
 }
 
 } // namespace
