@@ -2,9 +2,9 @@
 
 #include "samples/SamplesProgram.h"
 
-#include "core/PublishingContent.h"
 #include "core/data/CoreData.h"
 #include "core/data/InfoGamestat.h"
+#include "telemetry/PublishingConfig.h"
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
@@ -98,7 +98,7 @@ CoreData& AddSampleCatalogue(Scene& scene) {
         engine::Log::Error("[Samples] the framework's catalogue could not be read whole (see above)");
     }
     // The game's publishing settings, as its catalogue holds them (nothing here sends telemetry).
-    data.publishingConfig = LoadedPublishingConfig();
+    data.publishingConfig = &o.AddComponent<telemetry::PublishingConfig>();
     data.Init(nullptr);
     data.Reset();
     o.AddComponent<SampleGameClock>().catalogue = &data;
