@@ -194,6 +194,32 @@ TEST_F(Map, EditsAcrossChunkBordersLeaveNoSeam) {
     }
 }
 
+TEST_F(Map, MaterialsMeetingInACellTileItWithoutGapOrOverlap) {
+    // Four materials and no empty ground: wherever two, three or four of them meet in a cell, the
+    // regions drawn must cover the map exactly once.
+    VoxelMap& m = Build(Vector2(20.f), 8, Vector2(2.f));
+    for (int k = 0; k < 2; ++k) {
+        m.materials.push_back(m.materials[0]);
+    }
+    m.Reset();
+    engine::Random random(99);
+    for (int edit = 0; edit < 60; ++edit) {
+        Stamp(m, random.NextInt(0, 2), random.NextInt(1, 5), random.NextFloat(0.6f, 2.5f),
+              Vector2(random.NextFloat(0.f, 20.f), random.NextFloat(0.f, 20.f)));
+        float total = 0.f;
+        for (VoxelGrid* chunk : m.chunks) {
+            for (size_t k = 1; k < chunk->renderers.size(); ++k) {
+                const auto& v = chunk->renderers[k].surface->Vertices();
+                const auto& t = chunk->renderers[k].surface->Triangles();
+                for (size_t i = 0; i < t.size(); i += 3) {
+                    total += -glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]).z * 0.5f;
+                }
+            }
+        }
+        ASSERT_NEAR(total, 18.75f * 18.75f, 0.05f) << "after edit " << edit;
+    }
+}
+
 TEST_F(Map, CrossingsLieOnTheirEdgesWhereverStencilsLand) {
     // Random stamps all over a 3 x 3 chunk map, many of them grazing chunks by less than a voxel.
     VoxelMap& m = Build(Vector2(24.f), 8, Vector2(3.f));
