@@ -103,8 +103,14 @@ inline float SimplexAlgorithm::noise3D(double xin, double yin, double zin) const
     const int i2 = xy | (yz & xz);
     const int j2 = (1 - xy) | yz;
     const int k2 = (1 - yz) | ((1 - xy) & (1 - xz));
-    const double x1 = x0 - i1 + G3, y1 = y0 - j1 + G3, z1 = z0 - k1 + G3;
-    const double x2 = x0 - i2 + 2.0 * G3, y2 = y0 - j2 + 2.0 * G3, z2 = z0 - k2 + 2.0 * G3;
+    // The same offsets as doubles, chosen from the same comparisons (no integer conversions).
+    const double dxy = x0 >= y0 ? 1.0 : 0.0, dyz = y0 >= z0 ? 1.0 : 0.0, dxz = x0 >= z0 ? 1.0 : 0.0;
+    const double di1 = dxy * std::max(dyz, dxz), dj1 = (1.0 - dxy) * dyz,
+                 dk1 = (1.0 - dyz) * (1.0 - dxy * dxz);
+    const double di2 = std::max(dxy, dyz * dxz), dj2 = std::max(1.0 - dxy, dyz);
+    const double dk2 = std::max(1.0 - dyz, (1.0 - dxy) * (1.0 - dxz));
+    const double x1 = x0 - di1 + G3, y1 = y0 - dj1 + G3, z1 = z0 - dk1 + G3;
+    const double x2 = x0 - di2 + 2.0 * G3, y2 = y0 - dj2 + 2.0 * G3, z2 = z0 - dk2 + 2.0 * G3;
     const double x3 = x0 - 1.0 + 3.0 * G3, y3 = y0 - 1.0 + 3.0 * G3, z3 = z0 - 1.0 + 3.0 * G3;
     const int ii = i & 255, jj = j & 255, kk = k & 255;
     const auto at = [](int index) { return perm[static_cast<size_t>(index)]; };
