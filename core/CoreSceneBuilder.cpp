@@ -15,6 +15,8 @@
 #include "core/things/InputManager.h"
 #include "core/things/SoundManager.h"
 #include "core/things/SpecialEffectManager.h"
+#include "core/tools/AdminScreenBuilder.h"
+#include "core/data/Options.h"
 #include "core/ui/CoreUIManager.h"
 
 #include "engine/audio/AudioMixer.h"
@@ -96,7 +98,6 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     parts.loader = &child("Loader").AddComponent<Loader>();
     engine::GameObject& uiObject = child("UIManager");
     parts.ui = &uiObject.AddComponent<CoreUIManager>();
-    parts.ui->AdminPanel = &child("AdminPanel").AddComponent<AdminScreenManager>();
     // Flying texts and other UI effects live on a canvas of their own, above the game's screens;
     // it is the interactive canvas until the game names another.
     engine::GameObject& uiEffects = child("UIEffects");
@@ -129,6 +130,11 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     core.TimeManager = &child("TimeManager").AddComponent<TimeManager>();
     parts.contentComplete = core.TimeManager->LoadFromContent() && parts.contentComplete;
     core.TweakableManager = &child("TweakableManager").AddComponent<TweakableManager>();
+    // The admin screen exists outside release builds only.
+    engine::GameObject& adminObject = child("AdminPanel");
+    BuildAdminScreen(adminObject, *parts.ui, *core.TweakableManager, *core.InputManager);
+    parts.ui->AdminPanel->_allowPanelDisplay =
+        parts.data->templateOptions == nullptr || !parts.data->templateOptions->isRelease;
     core._fpsManager = &child("FpsManager").AddComponent<FpsManagerBehavior>();
     core._eventManager = &child("EventManager").AddComponent<EventManagerBehavior>();
     return parts;
