@@ -36,6 +36,11 @@ bool InPlayableArea(const InputManager& input, const engine::Vector2& at) {
             return false;
         }
     }
+    // The open admin window takes the touches that fall on it.
+    if (input.IsAdminPanelOpen() &&
+        engine::RectTransformUtility::RectangleContainsScreenPoint(*input.AdminPanelRect, at)) {
+        return false;
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "core/TutorialManager.h"
 #include "core/data/SaveManager.h"
+#include "core/tools/AdminScreenManager.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -504,6 +505,32 @@ TEST_F(ScreensTest, TheLevelCoinsAndSoundSettingComeBackAfterAQuit) {
               std::to_string(static_cast<int>(coins)));
     EXPECT_FALSE(race.hud->IsSoundOn());
     EXPECT_EQ(race.hud->SoundIcon->sprite, race.hud->SoundOff);
+}
+
+// The admin screen in the window: the floating button opens it, each tab button shows its tab in
+// the selected colour; a picture of every tab is kept.
+TEST_F(ScreensTest, AdminScreenOpensFromItsButtonAndShowsEachTab) {
+    Launch(1);
+    AdminScreenManager& admin = *FrameworkUI().AdminPanel;
+    ClickAt(admin._popupManager->ScreenPosition());
+    ASSERT_TRUE(admin.IsPanelOpen);
+    Frames(2);
+    engine::Image* buttons[] = {admin._infoButton, admin._logButton, admin._customButton, admin._tweakableButton,
+                                admin._gameStatsButton};
+    const char* names[] = {"admin_info", "admin_logs", "admin_custom", "admin_tweakables", "admin_stats"};
+    for (int tab = 0; tab < 5; ++tab) {
+        const Vector2 at = CentreOf(buttons[tab]->GetGameObject());
+        ClickAt(at + Vector2{0.f, 20.f}); // off the caption
+        EXPECT_EQ(static_cast<int>(admin._currentTab), tab);
+        Frames(1);
+        const auto shot = Shot(names[tab]);
+        ASSERT_NE(shot, nullptr);
+        const Color c = At(*shot, at + Vector2{0.f, 20.f});
+        EXPECT_NEAR(c.b, admin._selectedTabColor.b, 0.06f) << names[tab];
+        EXPECT_NEAR(c.r, admin._selectedTabColor.r, 0.06f) << names[tab];
+    }
+    ClickOn(*race.playButton); // under the window: the press stays on the window
+    EXPECT_TRUE(FrameworkUI().IsShowingStartScreen());
 }
 
 } // namespace
