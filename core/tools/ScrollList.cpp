@@ -31,16 +31,23 @@ float ScrollList::ContentHeight() const {
     return height;
 }
 
-void ScrollList::SetOffset(float offset) {
+float ScrollList::ViewHeight() {
     const engine::RectTransform* view = viewport != nullptr ? viewport : GetGameObject().GetComponent<engine::RectTransform>();
-    const float viewHeight = view != nullptr ? view->sizeDelta.y : 0.f;
+    if (view == nullptr) {
+        return 0.f;
+    }
+    // The laid-out height in canvas units (a stretched viewport has no size of its own).
+    return engine::RectTransformUtility::ScreenRect(*view).height / ScaleOf(GetGameObject());
+}
+
+void ScrollList::SetOffset(float offset) {
+    const float viewHeight = ViewHeight();
     _offset = std::clamp(offset, 0.f, std::max(0.f, ContentHeight() - viewHeight));
     Layout();
 }
 
 void ScrollList::Layout() {
-    const engine::RectTransform* view = viewport != nullptr ? viewport : GetGameObject().GetComponent<engine::RectTransform>();
-    const float viewHeight = view != nullptr ? view->sizeDelta.y : 0.f;
+    const float viewHeight = ViewHeight();
     float y = -_offset;
     size_t active = 0;
     for (engine::Transform* child : GetTransform().Children()) {

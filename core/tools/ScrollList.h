@@ -26,6 +26,7 @@ public:
 
 private:
     float ContentHeight() const;
+    float ViewHeight();
     float _offset = 0.f;
     bool _dragging = false;
     float _lastPointerY = 0.f;
