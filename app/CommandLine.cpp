@@ -14,7 +14,7 @@ const char* CommandLineUsage() {
     return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
            "FILE] [--cap SECONDS]\n"
            "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
-           "[--notch] [--help]\n"
+           "[--notch] [--gles] [--trace FILE] [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
            "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
            "  --headless     no window and no audio device; runs on a virtual clock\n"
@@ -35,7 +35,10 @@ const char* CommandLineUsage() {
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
            "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
            "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n"
-           "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n";
+           "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n"
+           "  --gles         draw through an OpenGL ES 3.0 context (as phones have) instead of OpenGL 3.3\n"
+           "  --trace FILE   write a Chrome trace (JSON; open in Perfetto or chrome://tracing) of the\n"
+           "                 start-up stages, scene loads and each frame's logic, physics and drawing\n";
 }
 
 std::string EffectiveBot(const CommandLine& cl) {
@@ -120,6 +123,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             cl.publishing = std::string(v);
         } else if (arg == "--notch") {
             cl.notch = true;
+        } else if (arg == "--gles") {
+            cl.gles = true;
         } else if (arg == "--offline") {
             cl.offline = true;
         } else if (arg == "--frame-time") {
@@ -128,6 +133,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                                       : error;
                 return std::nullopt;
             }
+        } else if (arg == "--trace") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--trace needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.trace = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) {
                 error = error.empty() ? "--screenshot needs a file name" : error;
