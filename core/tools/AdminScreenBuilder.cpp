@@ -8,6 +8,7 @@
 #include "core/tools/TweakableManager.h"
 #include "core/ui/CoreUIManager.h"
 #include "core/ui/FPSCounter.h"
+#include "core/ui/StatWidgets.h"
 #include "core/ui/ToggleButton.h"
 
 #include "engine/object/GameObject.h"
@@ -58,6 +59,8 @@ void BuildInfoTab(AdminScreenManager& admin, GameObject& tab) {
     admin._shortcutToggle = &SwitchRow(tab, -600.f, "Corner taps shortcut", [&admin] { admin.ToggleShortcut(); });
     admin._adminScreenVisibilityButtonToggle =
         &SwitchRow(tab, -690.f, "Admin button", [&admin] { admin.ToggleAdminButtonVisibility(); });
+    TextButton(tab, "StatsMenu", kTopLeft, {30.f, -800.f}, {940.f, 90.f}, "Statistics menu")
+        .onClick.Subscribe([&admin] { admin.ShowStatsMenu(); });
 }
 
 void BuildLogTab(LogConsole& console, GameObject& tab) {
@@ -204,5 +207,6 @@ AdminScreenParts BuildAdminScreen(GameObject& object, CoreUIManager& ui, Tweakab
     ScrollList& statList = ScrollArea(*admin._gameStatsTab, "Rows");
     admin._ScrollViewContent = &statList.GetGameObject();
     admin._gameStatOverridePrefab = GameStatRowTemplate();
+    admin._menuStats = &BuildMenuStats(window);
     return parts;
 }

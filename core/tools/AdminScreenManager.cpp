@@ -7,6 +7,7 @@
 #include "core/data/Options.h"
 #include "core/tools/LogConsole.h"
 #include "core/tools/Tweakable.h"
+#include "core/ui/StatWidgets.h"
 #include "core/ui/ToggleButton.h"
 
 #include "engine/base/Log.h"
@@ -106,6 +107,9 @@ void AdminScreenManager::ShowPopup() {
         _adminWindowCanvasGroup->blocksRaycasts = false;
         // Off the frame entirely while closed: nothing of the window is laid out, drawn or refreshed.
         _adminWindowCanvasGroup->GetGameObject().SetActive(false);
+    }
+    if (_menuStats != nullptr) {
+        _menuStats->Hide();
     }
     if (_showAdminButton && _popupManager != nullptr) {
         _popupManager->GetGameObject().SetActive(true);
@@ -238,6 +242,17 @@ void AdminScreenManager::SetTimeScale(engine::InputField& field) {
 
 bool AdminScreenManager::CloseEnough(Vector2 point, Vector2 target) {
     return std::fabs(point.x - target.x) <= 0.1f + 1e-6f && std::fabs(point.y - target.y) <= 0.1f + 1e-6f;
+}
+
+void AdminScreenManager::ShowStatsMenu() {
+    if (_menuStats == nullptr) {
+        return;
+    }
+    if (!IsPanelOpen) {
+        ShowAdminWindow();
+    }
+    _menuStats->Init();
+    _menuStats->Show();
 }
 
 void AdminScreenManager::RestartShortcut() {

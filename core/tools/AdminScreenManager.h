@@ -22,6 +22,7 @@ class AdminPopup;
 class CoreData;
 class CoreGameManager;
 class LogConsole;
+class MenuStats;
 class ToggleButton;
 enum class EnumGamestatTypeStd : int;
 namespace engine {
@@ -63,6 +64,7 @@ public:
     LogConsole* _logConsole = nullptr;
     engine::Template _gameStatOverridePrefab; // a button with a label and an input field
     engine::GameObject* _ScrollViewContent = nullptr;
+    MenuStats* _menuStats = nullptr; // the statistics menu, opened over the window
 
     // --- Settings and state ---
     CoreData* coreData = nullptr;
@@ -103,6 +105,8 @@ public:
     // Unreadable text counts as 0 (a scale of 0 freezes the game).
     void SetTimeScale(engine::InputField& field);
     static bool CloseEnough(engine::Vector2 point, engine::Vector2 target);
+    // Opens the statistics menu over the window, with fresh values.
+    void ShowStatsMenu();
 
     // The override rows made by Init, in statistic order (for tests and tools).
     const std::vector<engine::GameObject*>& GameStatRows() const { return _gameStatRows; }

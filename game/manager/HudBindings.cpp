@@ -1,4 +1,5 @@
 #include "game/manager/HudBindings.h"
+#include "game/manager/HudTexts.h"
 
 #include "game/manager/CanvasManager.h"
 #include "game/manager/GameManager.h"
@@ -216,7 +217,7 @@ void HudLevelLabel::LateUpdate() {
     const int level = core->RealLevel();
     if (level != _shown) {
         _shown = level;
-        text->text = "LEVEL " + std::to_string(level);
+        text->text = hudtexts::Get("Hud_LevelN", std::to_string(level));
     }
 }
 

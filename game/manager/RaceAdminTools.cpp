@@ -71,6 +71,7 @@ void AddRaceAdminTools(engine::GameObject& owner, RaceScene& race, engine::Virtu
     AddAdminCustomButton(*admin, "Previous level", [jumpBy] { jumpBy(-1); });
     AddAdminCustomButton(*admin, "Next level", [jumpBy] { jumpBy(1); });
     AddAdminCustomButton(*admin, "Level +10", [jumpBy] { jumpBy(10); });
+    AddAdminCustomButton(*admin, "Statistics", [admin] { admin->ShowStatsMenu(); });
     Controller* player = race.player;
     Controller* rival = race.rival;
     AddAdminCustomButton(*admin, "Toggle hair", [player, rival] {

@@ -5,6 +5,8 @@
 
 #include "core/tools/AdminScreenManager.h"
 #include "core/tools/TweakableManager.h"
+#include "core/ui/StatWidgets.h"
+#include "core/data/CoreData.h"
 
 #include "engine/base/Time.h"
 #include "engine/render/Camera.h"
@@ -269,6 +271,102 @@ TEST_F(AdminScreen, TouchesOnTheOpenWindowDoNotReachTheRace) {
     StepFrames(1);
     Touch();
     EXPECT_TRUE(Game().hasTouchScreen);
+}
+
+TEST_F(AdminScreen, StatisticsMenuListsTheMarkedStatisticsWithLiveValues) {
+    CoreData& data = *Core().CoreData;
+    // Three best lines, four total lines; Death in neither.
+    for (InfoGamestat& stat : data.allInfosGamestat) {
+        stat.isShowStatMenu_BestSection = false;
+        stat.isShowStatMenu_TotalSection = false;
+    }
+    for (auto s : {EnumGamestatTypeStd::Score, EnumGamestatTypeStd::Level, EnumGamestatTypeStd::HardCurrency}) {
+        data.allInfosGamestat[static_cast<size_t>(s)].isShowStatMenu_BestSection = true;
+    }
+    for (auto s : {EnumGamestatTypeStd::Score, EnumGamestatTypeStd::NbGames, EnumGamestatTypeStd::HardCurrency,
+                   EnumGamestatTypeStd::Obstacle}) {
+        data.allInfosGamestat[static_cast<size_t>(s)].isShowStatMenu_TotalSection = true;
+    }
+    InfoGamestat& score = data.allInfosGamestat[static_cast<size_t>(EnumGamestatTypeStd::Score)];
+    score.ValueMax = 1234.f;
+    engine::Application::SetSystemLanguage("en");
+    admin->ShowStatsMenu();
+    MenuStats& menu = *admin->_menuStats;
+    ASSERT_TRUE(menu.GetGameObject().ActiveInHierarchy());
+    ASSERT_EQ(menu.allUIGameStatBest.size(), 3u);
+    ASSERT_EQ(menu.allUIGameStatTotal.size(), 4u);
+    for (UIGamestat* line : menu.allUIGameStatTotal) {
+        EXPECT_NE(line->GamestatLinked->Type.valStandard, EnumGamestatTypeStd::Death);
+    }
+    EXPECT_FLOAT_EQ(menu.container->GetGameObject().GetComponent<engine::RectTransform>()->sizeDelta.y,
+                    menu.baseHeight + 350.f);
+    // The column: best header, the three best lines, spacing, separator, spacing, all-times header.
+    const auto& column = menu.container->GetTransform().Children();
+    ASSERT_EQ(column.size(), 12u);
+    EXPECT_EQ(column[0], menu.tsfmTxtBest);
+    EXPECT_EQ(column[4], menu.tsfmSpacing1);
+    EXPECT_EQ(column[5], menu.tsfmHorizSeparator);
+    EXPECT_EQ(column[6], menu.tsfmSpacing2);
+    EXPECT_EQ(column[7], menu.tsfmTxtAllTimes);
+    EXPECT_EQ(menu.txtTitle->text, "Statistics");
+
+    UIGamestat& bestScore = *menu.allUIGameStatBest[0];
+    EXPECT_EQ(bestScore._txtValue->text, score.FormatMyValue(1234.f));
+    EXPECT_EQ(bestScore._txtValue->color, bestScore._colRecord);
+    EXPECT_TRUE(bestScore._imgCrown->Enabled());
+    UIGamestat& coinsTotal = *menu.allUIGameStatTotal[2];
+    EXPECT_FALSE(coinsTotal._imgCrown->Enabled());
+    EXPECT_EQ(coinsTotal._txtValue->color, coinsTotal._colNormal);
+
+    // Shown again, the values are fresh.
+    menu.Hide();
+    InfoGamestat::SetNewValuePersistent(EnumGamestatTypeStd::HardCurrency, 77);
+    admin->ShowStatsMenu();
+    EXPECT_EQ(coinsTotal._txtValue->text,
+              coinsTotal.GamestatLinked->FormatMyValue(coinsTotal.GamestatLinked->ValueCumulated()));
+    EXPECT_EQ(menu.allUIGameStatBest.size(), 3u); // built once
+    admin->ShowPopup();
+    EXPECT_FALSE(menu.GetGameObject().ActiveSelf());
+}
+
+TEST_F(AdminScreen, StatisticLineShowsARecordInTheRecordColour) {
+    engine::GameObject& holder = *admin->_customTab;
+    UIGamestat* line = BaseUIElement::Create<UIGamestat>(UIGamestatLineTemplate(), holder.GetTransform(), false);
+    ASSERT_NE(line, nullptr);
+    engine::Text& best = *line->_txtValue; // the template's value text stands in for the best value too
+    line->_txtBestValue = &best;
+    InfoGamestat& score = *InfoGamestat::GetGameStat(EnumGamestatTypeStd::Score);
+    for (bool record : {true, false}) {
+        score.IsNewMaxRecord = record;
+        const int shownBefore = score.NbTimeShown;
+        line->Setup(score);
+        const engine::Color expected = record ? line->_colRecord : line->_colNormal;
+        EXPECT_EQ(best.color, expected);
+        EXPECT_EQ(line->_imgCrown->color, expected);
+        EXPECT_EQ(score.NbTimeShown, shownBefore + 1);
+    }
+}
+
+TEST_F(AdminScreen, LevelGroupFollowsTheLevelStatisticsUnlessToldNotTo) {
+    MenuStats& menu = *admin->_menuStats;
+    UIGroupLevel& group = *menu.GetGameObject().GetComponentInChildren<UIGroupLevel>(true);
+    group.Init();
+    InfoGamestat::SetNewValueCurrent(EnumGamestatTypeStd::LevelProgress, 0.4f);
+    EXPECT_FLOAT_EQ(group.imgToFillWithProgress->fillAmount, 0.4f);
+    InfoGamestat::SetNewValuePersistent(EnumGamestatTypeStd::Level, 6);
+    EXPECT_EQ(group.txtLvlLeft->text, "6");
+    EXPECT_EQ(group.txtLvlRight->text, "7");
+
+    engine::GameObject& other = scene->CreateGameObject("Manual");
+    auto& manual = other.AddComponent<UIGroupLevel>();
+    manual._isAutoChangedFromGamestat = false;
+    manual.imgToFillWithProgress = group.imgToFillWithProgress;
+    manual.Init();
+    group.OnDestroy(); // the first one stops listening
+    InfoGamestat::SetNewValueCurrent(EnumGamestatTypeStd::LevelProgress, 0.9f);
+    EXPECT_FLOAT_EQ(manual.imgToFillWithProgress->fillAmount, 0.4f);
+    manual.UpdateProgress(0.7f);
+    EXPECT_FLOAT_EQ(manual.imgToFillWithProgress->fillAmount, 0.7f);
 }
 
 } // namespace
