@@ -5,6 +5,7 @@
 #include "core/ContentPath.h"
 #include "core/CoreGameManager.h"
 #include "core/Loader.h"
+#include "core/ProgressSimulator.h"
 #include "core/PublishingContent.h"
 #include "core/SceneLoader.h"
 #include "core/data/CoreData.h"
@@ -26,6 +27,8 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/sdk/AdvertisingId.h"
 #include "engine/ui/UiElements.h"
+
+#include <filesystem>
 
 void CoreSceneParts::ConnectGame(BaseGameManager& specific, CanvasScreens& hud) const {
     core->GameManagerSpecific = &specific;
@@ -130,6 +133,12 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     core.TimeManager = &child("TimeManager").AddComponent<TimeManager>();
     parts.contentComplete = core.TimeManager->LoadFromContent() && parts.contentComplete;
     core.TweakableManager = &child("TweakableManager").AddComponent<TweakableManager>();
+    // The tester's overrides of statistics (applied at load outside release), when the file is there.
+    if (const std::string simulated = ContentPath("progresssimulator.json"); std::filesystem::exists(simulated)) {
+        auto& simulator = child("ProgressSimulator").AddComponent<ProgressSimulator>();
+        parts.contentComplete = simulator.LoadFromContent(simulated) && parts.contentComplete;
+        core.ProgressSimulator = &simulator;
+    }
     // The admin screen exists outside release builds only.
     engine::GameObject& adminObject = child("AdminPanel");
     BuildAdminScreen(adminObject, *parts.ui, *core.TweakableManager, *core.InputManager);
