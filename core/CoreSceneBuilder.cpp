@@ -17,6 +17,7 @@
 #include "core/things/SoundManager.h"
 #include "core/things/SpecialEffectManager.h"
 #include "core/tools/AdminScreenBuilder.h"
+#include "core/tools/FakeAdManager.h"
 #include "core/data/Options.h"
 #include "core/ui/CoreUIManager.h"
 
@@ -144,6 +145,12 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     BuildAdminScreen(adminObject, *parts.ui, *core.TweakableManager, *core.InputManager);
     parts.ui->AdminPanel->_allowPanelDisplay =
         parts.data->templateOptions == nullptr || !parts.data->templateOptions->isRelease;
+    // Simulated rewarded ads, outside release builds.
+    if (parts.ui->AdminPanel->_allowPanelDisplay) {
+        auto& ads = child("FakeAdManager").AddComponent<FakeAdManager>();
+        ads.fakeAdWindowPrefab = FakeAdWindowTemplate();
+        parts.contentComplete = ads.LoadSettings(ContentPath("ads.json")) && parts.contentComplete;
+    }
     core._fpsManager = &child("FpsManager").AddComponent<FpsManagerBehavior>();
     core._eventManager = &child("EventManager").AddComponent<EventManagerBehavior>();
     return parts;

@@ -7,9 +7,10 @@
 #include "core/tools/ScrollList.h"
 #include "core/tools/TweakableManager.h"
 #include "core/ui/CoreUIManager.h"
-#include "core/ui/FPSCounter.h"
 #include "core/ui/StatWidgets.h"
 #include "core/ui/ToggleButton.h"
+
+#include "telemetry/FPSCounter.h"
 
 #include "engine/object/GameObject.h"
 #include "engine/object/Scene.h"
@@ -124,8 +125,10 @@ AdminScreenParts BuildAdminScreen(GameObject& object, CoreUIManager& ui, Tweakab
     engine::Text& fps = Label(object, "txtFPS", kTopLeft, {20.f, -150.f}, {160.f, 60.f}, "00", 44.f,
                               colors::kText, true);
     fps.effect = engine::TextEffect::Outline;
-    auto& counter = fps.GetGameObject().AddComponent<FPSCounter>();
+    auto& counter = fps.GetGameObject().AddComponent<telemetry::FPSCounter>();
     counter.txt = &fps;
+    counter.gradientFramerate.keys = {{0.f, {1.f, 0.2f, 0.2f, 1.f}}, {0.5f, {1.f, 0.85f, 0.2f, 1.f}},
+                                      {1.f, {0.3f, 1.f, 0.4f, 1.f}}};
     engine::Text& memory = Label(object, "txtMemory", kTopLeft, {20.f, -210.f}, {360.f, 50.f}, "", 32.f,
                                  colors::kText, true);
     memory.effect = engine::TextEffect::Outline;

@@ -12,9 +12,11 @@
 #include "core/data/InfoGamestat.h"
 #include "core/tools/AdminScreenBuilder.h"
 #include "core/tools/AdminScreenManager.h"
+#include "core/tools/FakeAdManager.h"
 #include "core/tools/TweakableManager.h"
 #include "core/ui/CoreUIManager.h"
 
+#include "engine/base/Log.h"
 #include "engine/camera_rig/CameraRig.h"
 #include "engine/object/GameObject.h"
 
@@ -72,6 +74,13 @@ void AddRaceAdminTools(engine::GameObject& owner, RaceScene& race, engine::Virtu
     AddAdminCustomButton(*admin, "Next level", [jumpBy] { jumpBy(1); });
     AddAdminCustomButton(*admin, "Level +10", [jumpBy] { jumpBy(10); });
     AddAdminCustomButton(*admin, "Statistics", [admin] { admin->ShowStatsMenu(); });
+    AddAdminCustomButton(*admin, "Show an ad", [admin] {
+        if (FakeAdManager* ads = FakeAdManager::Instance()) {
+            engine::Log::Info("Ad request");
+            admin->ShowPopup(); // the ad covers the game, not the admin window
+            ads->ShowAd([] { engine::Log::Info("Ad seen"); });
+        }
+    });
     Controller* player = race.player;
     Controller* rival = race.rival;
     AddAdminCustomButton(*admin, "Toggle hair", [player, rival] {
