@@ -88,10 +88,6 @@ engine::Routine FakeAdWindow::crtn_video() {
     }
     while (_countdown > 0) {
         co_await engine::NextFrame{};
-        // The clip plays on real time: a paused game or a time scale of 0 does not hold the ad.
-        if (player != nullptr) {
-            player->Advance(engine::Time::UnscaledDeltaTime());
-        }
         const double left = length - (player != nullptr ? player->Time() : length);
         _countdown = static_cast<int>(std::floor(std::max(0., left)));
         if (timerText != nullptr) {
@@ -104,6 +100,14 @@ engine::Routine FakeAdWindow::crtn_video() {
     }
     if (closeParent != nullptr) {
         closeParent->SetActive(true);
+    }
+}
+
+void FakeAdWindow::Update() {
+    // The clip plays on real time (a paused game or a time scale of 0 does not hold the ad), to its
+    // end, also while the close button is awaited.
+    if (player != nullptr && !_closed) {
+        player->Advance(engine::Time::UnscaledDeltaTime());
     }
 }
 

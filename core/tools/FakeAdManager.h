@@ -66,6 +66,7 @@ public:
     void TweenWindowIn() override;
 
     void Init(engine::VideoPlayer* player_, std::function<void()> callback_);
+    void Update() override;
     void RedirectToStore();
     void Close();
 

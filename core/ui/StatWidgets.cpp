@@ -275,7 +275,7 @@ engine::Template UIGamestatLineTemplate() {
 MenuStats& BuildMenuStats(GameObject& parent) {
     using namespace devui;
     GameObject& root = Fill(parent, "MenuStats", 40.f);
-    Picture(root, {0.05f, 0.06f, 0.12f, 0.97f});
+    Picture(root, {0.05f, 0.06f, 0.12f, 1.f}, "Square");
     auto& menu = root.AddComponent<MenuStats>();
     menu.templateUIGamestatOneInfo = UIGamestatLineTemplate();
     menu.txtTitle = &Label(root, "Title", {0.5f, 1.f}, {0.f, -20.f}, {700.f, 90.f}, "", 60.f, colors::kWarning);

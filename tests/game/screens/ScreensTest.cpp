@@ -13,6 +13,8 @@
 #include "core/TutorialManager.h"
 #include "core/data/SaveManager.h"
 #include "core/tools/AdminScreenManager.h"
+#include "core/tools/FakeAdManager.h"
+#include "core/ui/StatWidgets.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -531,6 +533,31 @@ TEST_F(ScreensTest, AdminScreenOpensFromItsButtonAndShowsEachTab) {
     }
     ClickOn(*race.playButton); // under the window: the press stays on the window
     EXPECT_TRUE(FrameworkUI().IsShowingStartScreen());
+
+    // The statistics menu over the window, from the information tab.
+    ClickAt(CentreOf(buttons[0]->GetGameObject()) + Vector2{0.f, 20.f});
+    ClickAt(CentreOf(admin._infoTab->GetTransform().Find("StatsMenu")->GetGameObject()));
+    ASSERT_TRUE(admin._menuStats->GetGameObject().ActiveInHierarchy());
+    Frames(1);
+    ASSERT_NE(Shot("admin_stats_menu"), nullptr);
+    ClickAt(CentreOf(admin._menuStats->GetTransform().Find("Close")->GetGameObject()));
+    EXPECT_FALSE(admin._menuStats->GetGameObject().ActiveSelf());
+
+    // The game tab's simulated ad plays full-screen, then offers its close button.
+    ClickAt(CentreOf(buttons[2]->GetGameObject()) + Vector2{0.f, 20.f});
+    engine::Transform* adButton = admin._customTab->GetTransform().Find("Show an ad");
+    ASSERT_NE(adButton, nullptr);
+    ClickAt(CentreOf(adButton->GetGameObject()));
+    FakeAdManager* ads = FakeAdManager::Instance();
+    ASSERT_TRUE(ads != nullptr && ads->IsWatching());
+    Frames(60);
+    const auto playing = Shot("ad_playing");
+    ASSERT_NE(playing, nullptr);
+    ASSERT_TRUE(FramesUntil([ads] { return ads->fakeAdInstance->IsCloseOffered(); }, 600));
+    Frames(2);
+    ASSERT_NE(Shot("ad_close"), nullptr);
+    ClickOn(*ads->fakeAdInstance->closeButton);
+    EXPECT_FALSE(ads->IsWatching());
 }
 
 } // namespace
