@@ -140,6 +140,7 @@ AdminScreenParts BuildAdminScreen(GameObject& object, CoreUIManager& ui, Tweakab
     ui.txtFPS = &fps;
     ui.txtMemory = &memory;
     ui.txtDebug = &debug;
+    admin._debugText = &debug;
 
     // The floating button, anchored at the bottom left (its position is in canvas units there).
     GameObject& popupObject = Box(object, "AdminPopup", {0.f, 0.f}, {70.f, 560.f}, {120.f, 120.f});

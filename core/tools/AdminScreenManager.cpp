@@ -297,6 +297,14 @@ void AdminScreenManager::Update() {
     if (_memoryOn) {
         RefreshMemoryText();
     }
+    if (_debugText != nullptr && engine::Time::TimeScale() != _shownTimeScale) {
+        _shownTimeScale = engine::Time::TimeScale();
+        char buffer[32] = "";
+        if (_shownTimeScale != 1.f) {
+            std::snprintf(buffer, sizeof buffer, "time x%.2f", static_cast<double>(_shownTimeScale));
+        }
+        _debugText->text.assign(buffer);
+    }
 }
 
 void AdminScreenManager::LateUpdate() {

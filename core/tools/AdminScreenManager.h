@@ -41,6 +41,7 @@ public:
     // --- Editor-set references ---
     engine::GameObject* _fpsText = nullptr;
     engine::GameObject* _memoryText = nullptr;
+    engine::Text* _debugText = nullptr; // shows the time scale while it is not 1
     engine::CanvasGroup* _adminWindowCanvasGroup = nullptr;
     AdminPopup* _popupManager = nullptr;
     engine::GameObject* _logTab = nullptr;
@@ -124,6 +125,7 @@ private:
     CoreGameManager* _coreGame = nullptr;
     std::vector<engine::GameObject*> _gameStatRows;
     float _memoryRefreshIn = 0.f;
+    float _shownTimeScale = 1.f;
 };
 
 // The floating admin button: a click opens the window; dragged, it follows the pointer and, let

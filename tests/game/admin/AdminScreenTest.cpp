@@ -369,5 +369,25 @@ TEST_F(AdminScreen, LevelGroupFollowsTheLevelStatisticsUnlessToldNotTo) {
     EXPECT_FLOAT_EQ(manual.imgToFillWithProgress->fillAmount, 0.7f);
 }
 
+TEST_F(AdminScreen, WithoutPanelDisplayTheScreenStaysInactiveAndTheTapsDoNothing) {
+    admin->_allowPanelDisplay = false;
+    admin->Init(&Core());
+    EXPECT_FALSE(admin->GetGameObject().ActiveSelf());
+    EXPECT_FALSE(admin->_enableShortcut);
+    for (Vector2 p : {Vector2{0.05f, 0.05f}, {0.15f, 0.12f}, {0.85f, 0.08f}, {0.92f, 0.03f}}) {
+        TapAt(p.x, p.y);
+    }
+    EXPECT_FALSE(admin->IsPanelOpen);
+}
+
+TEST_F(AdminScreen, TheDebugLineShowsATimeScaleOtherThanOne) {
+    engine::Time::SetTimeScale(0.5f);
+    StepFrames(1);
+    EXPECT_EQ(FrameworkUI().txtDebug->text, "time x0.50");
+    engine::Time::SetTimeScale(1.f);
+    StepFrames(1);
+    EXPECT_EQ(FrameworkUI().txtDebug->text, "");
+}
+
 } // namespace
 } // namespace racetest
