@@ -4,6 +4,7 @@
 #include "game/manager/RaceFixture.h"
 
 #include "core/tools/AdminScreenManager.h"
+#include "core/tools/LogConsole.h"
 #include "core/tools/TweakableManager.h"
 #include "core/ui/StatWidgets.h"
 #include "core/data/CoreData.h"
@@ -14,6 +15,8 @@
 #include "engine/ui/UiInput.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace racetest {
 namespace {
@@ -387,6 +390,39 @@ TEST_F(AdminScreen, TheDebugLineShowsATimeScaleOtherThanOne) {
     engine::Time::SetTimeScale(1.f);
     StepFrames(1);
     EXPECT_EQ(FrameworkUI().txtDebug->text, "");
+}
+
+TEST_F(AdminScreen, TheFrameRateReadOutShowsTheMetersFigureWhenSwitchedOn) {
+    EXPECT_FALSE(admin->_fpsText->ActiveSelf());
+    admin->ToggleFps();
+    ASSERT_TRUE(admin->_fpsText->ActiveInHierarchy());
+    StepFrames(40);
+    const int fps = Core().FpsManager()->GetFps();
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "%02d", fps);
+    EXPECT_EQ(FrameworkUI().txtFPS->text, expected);
+    EXPECT_GT(fps, 0);
+}
+
+TEST_F(AdminScreen, TheLogBadgeCountsNewWarningsAndErrorsUntilTheButtonShowsAgain) {
+    LogConsole& console = *admin->_logConsole;
+    StepFrames(1);
+    console.ResetBadge();
+    engine::Log::Info("[Test] an ordinary line");
+    engine::Log::Warning("[Test] a warning");
+    engine::Log::Error("[Test] an error");
+    StepFrames(1);
+    EXPECT_EQ(console.NewProblems(), 2);
+    EXPECT_TRUE(console.badge->ActiveSelf());
+    EXPECT_EQ(console.badgeText->text, "2");
+    EXPECT_EQ(console.Line(console.LineCount() - 1), "[Test] an error");
+    admin->ShowAdminWindow();
+    admin->ShowLogTab();
+    StepFrames(1);
+    EXPECT_EQ(console.lines.back()->text, "[Test] an error");
+    admin->ShowPopup(); // the button shows again: the badge starts from 0
+    EXPECT_EQ(console.NewProblems(), 0);
+    EXPECT_FALSE(console.badge->ActiveSelf());
 }
 
 } // namespace
