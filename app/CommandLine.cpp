@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "core/CoreGameManager.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -21,7 +23,7 @@ const char* CommandLineUsage() {
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
            "                 terrain looks ahead and switches as a quick human would (the default\n"
            "                 of --headless), none never switches, random presses random switch buttons\n"
-           "  --level N      start at real level N (1 or more) instead of the saved level\n"
+           "  --level N      start at real level N (1 to 16777216) instead of the saved level\n"
            "  --races K      play K races in a row through the end screens (default 1)\n"
            "  --report FILE  write one JSON object per race (JSON Lines): level, winner, player_time,\n"
            "                 rival_time (simulated seconds from the touch to the finish, null when not\n"
@@ -92,9 +94,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
             cl.bot = std::string(v);
         } else if (arg == "--level") {
-            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1) {
-                error =
-                    error.empty() ? "--level needs a whole number >= 1, got '" + std::string(v) + "'" : error;
+            // Past the largest level the save holds exactly, later wins would not count.
+            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1 ||
+                cl.level > CoreGameManager::MaxRealLevel) {
+                error = error.empty() ? "--level needs a whole number from 1 to " +
+                                            std::to_string(CoreGameManager::MaxRealLevel) + ", got '" +
+                                            std::string(v) + "'"
+                                      : error;
                 return std::nullopt;
             }
         } else if (arg == "--races") {

@@ -4,6 +4,7 @@
 // clock, or with --headless on the virtual clock.
 #include "CommandLine.h"
 
+#include "core/CoreGameManager.h"
 #include "core/PublishingContent.h"
 #include "core/data/SaveManager.h"
 #include "game/manager/RaceSceneBuilder.h"
@@ -165,7 +166,9 @@ int main(int argc, char** argv) {
             return cl->frames < 0 || frames < cl->frames;
         }
         session->AfterFrame();
-        for (; written < session->Reports().size(); ++written) {
+        // A race's line is written once its result is saved: a kill can never leave a report that
+        // the saved progress contradicts.
+        for (; written < session->SavedReportCount(); ++written) {
             const RaceReport& r = session->Reports()[written];
             PrintRace(r);
             if (report.is_open()) {
@@ -195,9 +198,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "racegame: %s\n", session->Error().c_str());
         status = 1;
     }
-    // What the player changed since the last save (sound, the statistics of a finished race) is
-    // made durable before the world goes.
+    // The telemetry's batch on the wire gets its answer first (briefly), so that the next start
+    // does not send it again; then what the player changed since the last save (sound, the
+    // statistics of a finished race) is made durable before the world goes.
     const double shutdownStart = engine::trace::Now();
+    if (scene.core.core != nullptr) {
+        engine::trace::Span span("telemetry batch on the wire", "shutdown");
+        scene.core.core->OnApplicationQuit();
+    }
     if (scene.core.save != nullptr) {
         engine::trace::Span span("save", "shutdown");
         scene.core.save->ForceSave();

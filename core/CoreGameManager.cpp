@@ -12,6 +12,8 @@
 #include "core/things/CullingManager.h"
 #include "core/ui/CoreUIManager.h"
 #include "telemetry/AppTrackingTransparency.h"
+#include "telemetry/EventManagerBehavior.h"
+#include "telemetry/GameEventSender.h"
 #include "telemetry/KovPublishingConfig.h"
 
 #include "engine/base/Application.h"
@@ -24,6 +26,7 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -138,6 +141,7 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     stageStart = engine::trace::Now();
     // Stage 3: saved state and the game-specific load.
     CoreData->LoadFromLocalSave();
+    KeepSavedLevelInRange();
     co_await GameManagerSpecific->routineLoadAtStart(this);
 
     engine::trace::Complete("start-up stage 3 saved state and game load", "start-up", stageStart);
@@ -412,6 +416,31 @@ float CoreGameManager::TimeThisGame() const { return InfoGamestat::GetValueCurre
 bool CoreGameManager::IsInGameTutoActive() const { return GameManagerSpecific->IsInGameTutoActive(); }
 bool CoreGameManager::IsPlayerPlaying() const { return GameManagerSpecific->IsPlayerPlaying(); }
 engine::Vector3 CoreGameManager::PosChar() const { return GameManagerSpecific->PosChar(); }
+
+void CoreGameManager::KeepSavedLevelInRange() {
+    InfoGamestat* level = InfoGamestat::GetGameStat(EnumGamestatTypeStd::Level);
+    if (level == nullptr) {
+        return;
+    }
+    const float saved = level->ValueCurrentPersistent();
+    if (saved >= 1.f && saved <= static_cast<float>(MaxRealLevel)) { // false for NaN
+        return;
+    }
+    // Set directly: the additive forms of the statistic would carry a NaN or an infinity along.
+    const float nearest = saved > static_cast<float>(MaxRealLevel) ? static_cast<float>(MaxRealLevel) : 1.f;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(saved));
+    engine::Log::Warning(std::string("[CoreGameManager] the saved level ") + text + " is outside 1 to " +
+                         std::to_string(MaxRealLevel) + ": level " +
+                         std::to_string(static_cast<int>(nearest)) + " is played");
+    level->SetValueCurrentPersistent(nearest);
+}
+
+void CoreGameManager::OnApplicationQuit() {
+    if (_eventManager != nullptr && _eventManager->GetGameEventSender() != nullptr) {
+        _eventManager->GetGameEventSender()->FinishBatchesInFlight();
+    }
+}
 
 int CoreGameManager::RealLevel() const {
     return static_cast<int>(std::floor(InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::Level)));
