@@ -48,7 +48,7 @@ void ScrollList::SetOffset(float offset) {
 
 void ScrollList::Layout() {
     const float viewHeight = ViewHeight();
-    float y = -_offset;
+    float y = _offset; // scrolled on: the rows move up
     size_t active = 0;
     for (engine::Transform* child : GetTransform().Children()) {
         engine::GameObject& row = child->GetGameObject();

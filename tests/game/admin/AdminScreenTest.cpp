@@ -5,6 +5,7 @@
 
 #include "core/tools/AdminScreenManager.h"
 #include "core/tools/LogConsole.h"
+#include "core/tools/ScrollList.h"
 #include "core/tools/TweakableManager.h"
 #include "core/ui/StatWidgets.h"
 #include "core/data/CoreData.h"
@@ -423,6 +424,47 @@ TEST_F(AdminScreen, TheLogBadgeCountsNewWarningsAndErrorsUntilTheButtonShowsAgai
     admin->ShowPopup(); // the button shows again: the badge starts from 0
     EXPECT_EQ(console.NewProblems(), 0);
     EXPECT_FALSE(console.badge->ActiveSelf());
+}
+
+TEST_F(AdminScreen, TheTweakableListScrollsByDraggingAndShowsOnlyTheRowsThatFit) {
+    admin->ShowAdminWindow();
+    admin->ShowTweakableTab();
+    StepFrames(2);
+    TweakableManager& tweaks = *Core().TweakableManager;
+    ScrollList& list = *tweaks.UIContainer->GetComponent<ScrollList>();
+    const auto visibleRows = [&] {
+        std::vector<engine::GameObject*> out;
+        for (engine::Transform* row : tweaks.UIContainer->GetTransform().Children()) {
+            auto* group = row->GetGameObject().GetComponent<engine::CanvasGroup>();
+            if (row->GetGameObject().ActiveSelf() && group != nullptr && group->blocksRaycasts) {
+                out.push_back(&row->GetGameObject());
+            }
+        }
+        return out;
+    };
+    const auto before = visibleRows();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(list.Offset(), 0.f);
+    const engine::Rect area = engine::RectTransformUtility::ScreenRect(*tweaks.UIContainer->GetComponent<engine::RectTransform>());
+    const Vector2 from = area.Center();
+    Input::InjectPointerDown(from.x, from.y);
+    StepFrames(1);
+    Input::InjectPointerMove(from.x, from.y + area.height * 0.3f); // the finger goes up: rows further down
+    StepFrames(1);
+    Input::InjectPointerUp(from.x, from.y + area.height * 0.3f);
+    StepFrames(1);
+    EXPECT_GT(list.Offset(), 0.f);
+    const auto after = visibleRows();
+    EXPECT_NE(after.front(), before.front());
+    // Dragging far back clamps at the top.
+    Input::InjectPointerDown(from.x, from.y);
+    StepFrames(1);
+    Input::InjectPointerMove(from.x, area.y - 2000.f);
+    StepFrames(1);
+    Input::InjectPointerUp(from.x, area.y - 2000.f);
+    StepFrames(1);
+    EXPECT_EQ(list.Offset(), 0.f);
+    EXPECT_EQ(visibleRows().front(), before.front());
 }
 
 } // namespace
