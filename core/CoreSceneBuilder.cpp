@@ -5,6 +5,7 @@
 #include "core/ContentPath.h"
 #include "core/CoreGameManager.h"
 #include "core/Loader.h"
+#include "core/ProgressSimulator.h"
 #include "core/SceneLoader.h"
 #include "core/data/CoreData.h"
 #include "core/data/SaveManager.h"
@@ -14,6 +15,9 @@
 #include "core/things/InputManager.h"
 #include "core/things/SoundManager.h"
 #include "core/things/SpecialEffectManager.h"
+#include "core/tools/AdminScreenBuilder.h"
+#include "core/tools/FakeAdManager.h"
+#include "core/data/Options.h"
 #include "core/ui/CoreUIManager.h"
 
 #include "telemetry/PublishingConfig.h"
@@ -24,6 +28,8 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/sdk/AdvertisingId.h"
 #include "engine/ui/UiElements.h"
+
+#include <filesystem>
 
 void CoreSceneParts::ConnectGame(BaseGameManager& specific, CanvasScreens& hud) const {
     core->GameManagerSpecific = &specific;
@@ -98,7 +104,6 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     parts.loader = &child("Loader").AddComponent<Loader>();
     engine::GameObject& uiObject = child("UIManager");
     parts.ui = &uiObject.AddComponent<CoreUIManager>();
-    parts.ui->AdminPanel = &child("AdminPanel").AddComponent<AdminScreenManager>();
     // Flying texts and other UI effects live on a canvas of their own, above the game's screens;
     // it is the interactive canvas until the game names another.
     engine::GameObject& uiEffects = child("UIEffects");
@@ -131,6 +136,23 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     core.TimeManager = &child("TimeManager").AddComponent<TimeManager>();
     parts.contentComplete = core.TimeManager->LoadFromContent() && parts.contentComplete;
     core.TweakableManager = &child("TweakableManager").AddComponent<TweakableManager>();
+    // The tester's overrides of statistics (applied at load outside release), when the file is there.
+    if (const std::string simulated = ContentPath("progresssimulator.json"); std::filesystem::exists(simulated)) {
+        auto& simulator = child("ProgressSimulator").AddComponent<ProgressSimulator>();
+        parts.contentComplete = simulator.LoadFromContent(simulated) && parts.contentComplete;
+        core.ProgressSimulator = &simulator;
+    }
+    // The admin screen exists outside release builds only.
+    engine::GameObject& adminObject = child("AdminPanel");
+    BuildAdminScreen(adminObject, *parts.ui, *core.TweakableManager, *core.InputManager);
+    parts.ui->AdminPanel->_allowPanelDisplay =
+        parts.data->templateOptions == nullptr || !parts.data->templateOptions->isRelease;
+    // Simulated rewarded ads, outside release builds.
+    if (parts.ui->AdminPanel->_allowPanelDisplay) {
+        auto& ads = child("FakeAdManager").AddComponent<FakeAdManager>();
+        ads.fakeAdWindowPrefab = FakeAdWindowTemplate();
+        parts.contentComplete = ads.LoadSettings(ContentPath("ads.json")) && parts.contentComplete;
+    }
     core._fpsManager = &child("FpsManager").AddComponent<FpsManagerBehavior>();
     core._eventManager = &child("EventManager").AddComponent<EventManagerBehavior>();
     return parts;
