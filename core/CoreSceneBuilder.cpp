@@ -8,6 +8,7 @@
 #include "core/ProgressSimulator.h"
 #include "core/SceneLoader.h"
 #include "core/data/CoreData.h"
+#include "core/data/DataEnums.h"
 #include "core/data/SaveManager.h"
 #include "core/geometry/CurveManager.h"
 #include "core/things/CullingManager.h"
@@ -22,6 +23,7 @@
 
 #include "telemetry/PublishingConfig.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Resources.h"
@@ -161,7 +163,9 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
 namespace {
 
 // What the loading screen says, from content/loading.json; the defaults stand when the file is
-// refused (the refusal is logged).
+// refused (the refusal is logged). The caption is in the device's language when the file has it
+// ("captionByLanguage", by language name as the catalogue's texts are), else the English "caption".
+// The game's name (the title) is the same in every language.
 struct LoadingScreenText {
     std::string title = "FORM RACE";
     std::string caption = "Loading";
@@ -172,10 +176,24 @@ LoadingScreenText ReadLoadingScreenText() {
     const std::string path = ContentPath("loading.json");
     content::Check check(path);
     content::Json json;
+    const std::string language = EnumName(DeviceLanguageFromCode(engine::Application::SystemLanguage()));
     if (content::ParseFile(check, path, json)) {
-        content::ObjectReader file(check, json, "", {"title", "caption", "note"});
+        content::ObjectReader file(check, json, "", {"title", "caption", "captionByLanguage", "note"});
         file.Required("title", read.title);
         file.Required("caption", read.caption);
+        if (const content::Json* captions = file.Object("captionByLanguage", false)) {
+            for (const auto& [name, text] : captions->items()) {
+                const std::string place = file.PlaceOf("captionByLanguage") + "." + name;
+                if (!ParseEnum<DeviceLanguage>(name)) {
+                    check.Fail(place, "is not the name of a language (English, French, German, ...)");
+                    break;
+                }
+                std::string caption;
+                if (content::ReadValue(check, text, place, caption) && name == language) {
+                    read.caption = caption;
+                }
+            }
+        }
     }
     if (check.Failed()) {
         engine::Log::Error("[SceneLoader] " + check.Error());
