@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     options.startAtLevel = cl->level;
     options.seed = cl->seed;
     options.firstLevelTutorialScreen = true;
+    options.raceTimeCap = cl->cap; // a person's race in the window has the same limit as a bot's
     RaceScene scene;
     RegisterRaceScenes(options, scene);
     engine::SceneManager::LoadSceneNow(0);
@@ -120,7 +121,6 @@ int main(int argc, char** argv) {
         settings.bot = *ParseBotKind(bot);
         settings.races = cl->races;
         settings.botSeed = cl->seed.value_or(0);
-        settings.capSeconds = cl->cap;
         session = std::make_unique<RaceSession>(scene, settings);
     } else {
         std::printf("racegame: you play: press PLAY, click to start, pick forms with the buttons at the "
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     if (window.IsOpen()) {
         window.Run(afterFrame);
     } else {
-        engine::HeadlessDriver driver;
+        engine::HeadlessDriver driver(cl->frameTime > 0.f ? cl->frameTime : 1.f / 60.f);
         while (!session->Done() && (cl->frames < 0 || frames < cl->frames)) {
             driver.Step();
             if (!afterFrame()) {

@@ -463,6 +463,7 @@ void BuildGameScene(Scene& scene, const RaceSceneOptions& options, RaceScene& ou
     // The race manager and its companions.
     GameObject& managerObject = scene.CreateGameObject("GameManager");
     auto& game = managerObject.AddComponent<CustomGame::GameManager>();
+    game.raceTimeCap = options.raceTimeCap;
     auto& ui = managerObject.AddComponent<CustomGame::UIManager>();
     auto& levels = managerObject.AddComponent<LevelManager>();
     game.world = &managerObject.AddComponent<World>();

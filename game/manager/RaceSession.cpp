@@ -224,18 +224,18 @@ void RaceSession::StartRace() {
     _current.level = core->RealLevel();
     _levelAtStart = _current.level;
     _touchRealTime = Now();
-    _touchScaledTime = engine::Time::ScaledTime();
     _touchFrame = engine::Time::FrameCount();
     _coinsAtStart = HardCurrency();
     _badgesAtStart = _scene.ui->PerfectBadgesShown();
     _lastPlayerX = _scene.player->GetTransform().Position().x;
+    _lastPlayerXRaceTime = 0.0;
     _playerSpeed = 0.f;
     _plannedForm = -1;
     _actAt = -1.0;
     _finish = _scene.game->CurrentEndLevel();
     if (_finish != nullptr) {
         _finishSubscription = _finish->RacerCrossed.Subscribe([this](bool isPlayer) {
-            const double t = engine::Time::ScaledTime() - _touchScaledTime;
+            const double t = _scene.game->RaceTime();
             (isPlayer ? _current.playerTime : _current.rivalTime) = t;
             if (!_current.margin) {
                 const float player = _scene.player->GetTransform().Position().x;
@@ -247,32 +247,16 @@ void RaceSession::StartRace() {
 }
 
 void RaceSession::UpdateRace() {
-    const float dt = engine::Time::DeltaTime();
+    // The racers move on the physics steps, of which a frame may run none or several: the speed is
+    // measured over the race clock between two moves.
+    const double raceTime = _scene.game->RaceTime();
     const float x = _scene.player->GetTransform().Position().x;
-    if (dt > 0.f) {
-        _playerSpeed = std::fabs(x - _lastPlayerX) / dt;
+    if (raceTime > _lastPlayerXRaceTime) {
+        _playerSpeed = static_cast<float>(std::fabs(x - _lastPlayerX) / (raceTime - _lastPlayerXRaceTime));
+        _lastPlayerX = x;
+        _lastPlayerXRaceTime = raceTime;
     }
-    _lastPlayerX = x;
-    if (_finish != nullptr && _finish->playerHasReachEnd) {
-        return;
-    }
-    if (Now() - _touchRealTime > _settings.capSeconds) {
-        _current.timedOut = true;
-        const engine::Vector3 player = _scene.player->GetTransform().Position();
-        const engine::Vector3 rival = _scene.rival->GetTransform().Position();
-        char where[160];
-        std::snprintf(
-            where, sizeof(where), " s: lost (player at x %.1f y %.1f as %s, rival at x %.1f y %.1f as %s)",
-            static_cast<double>(player.x), static_cast<double>(player.y),
-            CharacterTypeName(_scene.player->currentCharacterType).c_str(), static_cast<double>(rival.x),
-            static_cast<double>(rival.y), CharacterTypeName(_scene.rival->currentCharacterType).c_str());
-        engine::Log::Warning("[RaceSession] race " + std::to_string(_current.race) + " ran past " +
-                             std::to_string(static_cast<int>(_settings.capSeconds)) + where);
-        // A race stopped in the first level's freeze gets its clock back before it ends.
-        if (engine::Time::TimeScale() < 1.f) {
-            _scene.player->endSlowMo();
-        }
-        CoreGameManager::Instance()->FailedLevel();
+    if (_finish != nullptr && (_finish->playerHasReachEnd || _finish->PlayerOutOfRace())) {
         return;
     }
     switch (_settings.bot) {
@@ -289,6 +273,7 @@ void RaceSession::UpdateRace() {
 
 void RaceSession::EndRace() {
     CoreGameManager* core = CoreGameManager::Instance();
+    _current.timedOut = _scene.game->RaceTimedOut();
     _current.playerWon = !_current.timedOut && core->RealLevel() > _levelAtStart;
     _current.coins = static_cast<int>(std::lround(HardCurrency() - _coinsAtStart));
     _current.perfectSwitches = _scene.ui->PerfectBadgesShown() - _badgesAtStart;

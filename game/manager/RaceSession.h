@@ -14,8 +14,8 @@
 // Every wait of the bot is in real (unscaled) time, so that it acts during the first level's
 // tutorial freeze as a player would.
 //
-// A race that runs longer than capSeconds of real time after the touch ends as a loss (the level
-// is failed) and its report says so.
+// A race ended by the game's time cap (RaceSceneOptions::raceTimeCap) is reported as timed out.
+// Race times are the game's own race clock (physics steps since the touch).
 
 #include "game/levels/LevelEstimate.h"
 
@@ -47,7 +47,6 @@ struct RaceSessionSettings {
     int races = 1;        // races to play; the session is done once the last one's end screen is saved
     uint64_t botSeed = 0; // the random bot's draws
     float reactionSeconds = 0.25f;
-    float capSeconds = 180.f;  // real seconds from the touch after which a race is lost
     float stuckSeconds = 60.f; // real seconds any screen may wait for the bot before the session gives up
 };
 
@@ -126,11 +125,11 @@ private:
     EndLevel* _finish = nullptr;
     int _finishSubscription = 0;
     double _touchRealTime = 0.0;
-    double _touchScaledTime = 0.0;
     int64_t _touchFrame = 0;
     float _coinsAtStart = 0.f;
     int _badgesAtStart = 0;
     int _levelAtStart = 0;
     float _lastPlayerX = 0.f;
+    double _lastPlayerXRaceTime = 0.0;
     float _playerSpeed = 0.f;
 };

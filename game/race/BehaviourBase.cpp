@@ -394,6 +394,9 @@ void BehaviourBase::move() {
                          (getCurrentSpeed() + boost) * frameTime;
     if (state != State::Swimming) {
         Translate(step);
+        if (state != State::Falling) {
+            KeepFeetOnTheGround(glm::length(step));
+        }
         return;
     }
     velocity = engine::math::Lerp(velocity, Vector3(0.f), frameTime * kWaterDamping);
@@ -409,8 +412,28 @@ void BehaviourBase::move() {
             velocity = Vector3(0.f); // floating at the surface
         }
     }
-    Translate(Vector3(0.f, velocity.y, 0.f) * frameTime);
+    float rise = velocity.y * frameTime;
+    if (waterHasReachVelZero && rise > 0.f) {
+        // The rise ends where the racer floats: a step that carried it past that height would leave
+        // it above the water's volume, by more or less according to where the steps fell.
+        const float floatY = waterHitPos.y - kFloatDepth;
+        rise = std::max(0.f, std::min(rise, floatY - Position().y));
+    }
+    Translate(Vector3(0.f, rise, 0.f));
     Translate(step);
+}
+
+void BehaviourBase::KeepFeetOnTheGround(float stepLength) {
+    // A step along a slope ends a little inside the ground where the slope meets flat ground (or
+    // another slope): the feet go back up onto the top, so that no racer runs on sunk into the
+    // course by an amount that depends on where its steps fell.
+    const Vector3 position = Position();
+    const float reach = kGroundRayHeight + stepLength;
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(position + Vector3(0.f, reach, 0.f), kDown, reach, raycastGroundMask, hit) &&
+        hit.point.y > position.y) {
+        Translate(Vector3(0.f, hit.point.y - position.y, 0.f));
+    }
 }
 
 void BehaviourBase::applyGravity() {

@@ -128,6 +128,9 @@ protected:
     // water mask) from the racer's position.
     bool GroundRay(engine::RaycastHit& hit);
     bool WaterRay(engine::RaycastHit& hit);
+    // After a step on the ground: feet that ended inside the ground (the step was `stepLength`
+    // long) go back up onto its top.
+    void KeepFeetOnTheGround(float stepLength);
 
 private:
     friend class FrameRays;

@@ -2,7 +2,7 @@
 // Racers on small authored strips, headless: the engine with the physics step, the race manager's
 // parts the racers talk to (a level manager with one level, seven switch buttons, the HUD's
 // tutorial hand and panel), the tuning of content/tuning.json and a driver that updates the racers
-// every frame as the race manager does while a race runs.
+// on every physics step as the race manager does while a race runs.
 //
 // Strips are built from boxes, all 4 deep (z -2..2) around the racers' lane z 0: ground tops,
 // ramps, ice, walls, breakable walls, water basins (surface on layer "Water", a trigger volume
@@ -41,12 +41,13 @@ namespace racetest {
 using engine::Vector3;
 using State = BehaviourBase::BehaviourState;
 
-// Updates the racers each frame, as the race manager does while the race runs (player first).
+// Updates the racers on every physics step, as the race manager does while the race runs (player
+// first).
 class RacerDriver : public engine::Component {
 public:
     std::vector<Controller*> racers;
     bool running = true;
-    void Update() override {
+    void FixedUpdate() override {
         if (running) {
             for (Controller* racer : racers) {
                 racer->DoUpdate();
