@@ -493,11 +493,9 @@ void BehaviourBase::OnTriggerEnter(engine::Collider& other) {
 }
 
 void BehaviourBase::OnTriggerStay(engine::Collider& other) {
-    // Only water volumes speak about swimming: a coin, a perfect zone or a fly switch overlapping
-    // the water would otherwise make a swimmer drop out of the water state until the next notice.
-    if (other.GetGameObject().CompareTag(kWaterTag)) {
-        isSwimming = true;
-    }
+    // Every volume the racer stays in speaks: a water volume says it swims, any other (a coin, a
+    // perfect zone, a fly switch, the finish) that it does not, until the next notice.
+    isSwimming = other.GetGameObject().CompareTag(kWaterTag);
 }
 
 void BehaviourBase::OnTriggerExit(engine::Collider& other) {

@@ -48,7 +48,7 @@ public:
     engine::Animator* animator = nullptr; // the first animator among the racer's children; set by Init
     std::string overideController;        // the form's animation set; empty: none installed
     int idleLayerMask = 0;                // layers that can stop the racer; set by Init
-    bool isSwimming = false;              // inside a water trigger volume
+    bool isSwimming = false;              // the last trigger volume it stayed in is tagged "Water"
     bool isGrounded = false;              // result of the last ground ray
     int raycastGroundMask = 0;            // "Ground"; set by Init
     int waterLayerMask = 0;               // "Water"; set by Init
