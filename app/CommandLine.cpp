@@ -11,8 +11,9 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
 } // namespace
 
 const char* CommandLineUsage() {
-    return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
+    return "usage: racegame [--headless] [--bot terrain|human|none|random] [--level N] [--races K] [--report "
            "FILE] [--cap SECONDS]\n"
+           "                [--balance [--seeds N]]\n"
            "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
            "[--notch] [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
@@ -20,7 +21,9 @@ const char* CommandLineUsage() {
            "  --headless     no window and no audio device; runs on a virtual clock\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
            "                 terrain looks ahead and switches as a quick human would (the default\n"
-           "                 of --headless), none never switches, random presses random switch buttons\n"
+           "                 of --headless), human as well but with a reaction time drawn for each switch\n"
+           "                 and now and then a wrong form first (content/bots.json), none never\n"
+           "                 switches, random presses random switch buttons\n"
            "  --level N      start at real level N (1 or more) instead of the saved level\n"
            "  --races K      play K races in a row through the end screens (default 1)\n"
            "  --report FILE  write one JSON object per race (JSON Lines): level, winner, player_time,\n"
@@ -34,12 +37,17 @@ const char* CommandLineUsage() {
            "  --publishing FILE  publishing settings (endpoints, keys) instead of content/publishing.json\n"
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
            "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
-           "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n"
-           "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n";
+           "  --frame-time S     each frame, in the window or headless, lasts exactly S seconds of game\n"
+           "                     and real time (headless default 1/60)\n"
+           "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n"
+           "  --balance      headless, plays every level once per seed (1..N) with the bot and prints per\n"
+           "                 level: win rate, median margin (the player's lead at the first finish,\n"
+           "                 negative when the rival led), median finish time of the player\n"
+           "  --seeds N      seeds a level for --balance (default 20)\n";
 }
 
 std::string EffectiveBot(const CommandLine& cl) {
-    if (cl.bot.empty() && cl.headless) {
+    if (cl.bot.empty() && (cl.headless || cl.balance)) {
         return "terrain";
     }
     return cl.bot;
@@ -82,9 +90,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
             cl.dataDir = std::string(v);
         } else if (arg == "--bot") {
-            if (!value(v) || (v != "terrain" && v != "none" && v != "random")) {
-                error = error.empty() ? "--bot needs terrain, none or random, got '" + std::string(v) + "'"
-                                      : error;
+            if (!value(v) || (v != "terrain" && v != "human" && v != "none" && v != "random")) {
+                error = error.empty()
+                            ? "--bot needs terrain, human, none or random, got '" + std::string(v) + "'"
+                            : error;
                 return std::nullopt;
             }
             cl.bot = std::string(v);
@@ -118,6 +127,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.publishing = std::string(v);
+        } else if (arg == "--balance") {
+            cl.balance = true;
+        } else if (arg == "--seeds") {
+            if (!value(v) || !ParseNumber(v, cl.seeds) || cl.seeds < 1) {
+                error =
+                    error.empty() ? "--seeds needs a whole number >= 1, got '" + std::string(v) + "'" : error;
+                return std::nullopt;
+            }
         } else if (arg == "--notch") {
             cl.notch = true;
         } else if (arg == "--offline") {

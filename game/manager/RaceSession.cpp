@@ -72,6 +72,9 @@ std::optional<BotKind> ParseBotKind(const std::string& name) {
     if (name == "terrain") {
         return BotKind::Terrain;
     }
+    if (name == "human") {
+        return BotKind::Human;
+    }
     if (name == "none") {
         return BotKind::None;
     }
@@ -85,6 +88,8 @@ const char* BotKindName(BotKind kind) {
     switch (kind) {
     case BotKind::Terrain:
         return "terrain";
+    case BotKind::Human:
+        return "human";
     case BotKind::None:
         return "none";
     case BotKind::Random:
@@ -261,6 +266,7 @@ void RaceSession::UpdateRace() {
     }
     switch (_settings.bot) {
     case BotKind::Terrain:
+    case BotKind::Human:
         DriveTerrainBot();
         break;
     case BotKind::Random:
@@ -342,7 +348,10 @@ void RaceSession::DriveTerrainBot() {
     if (behind != nullptr && IsCommitted(behind->terrain) && std::isfinite(behind->bestSeconds)) {
         wanted = static_cast<int>(behind->bestForm);
     } else {
-        const float ahead = x + _playerSpeed * _settings.reactionSeconds + kLookBeyond;
+        // It looks as far ahead as it takes to react at its slowest.
+        const float reaction =
+            _settings.bot == BotKind::Human ? _settings.human.reactionTo : _settings.reactionSeconds;
+        const float ahead = x + _playerSpeed * reaction + kLookBeyond;
         const StretchEstimate* coming = estimate->StretchAt(ahead);
         if (coming == nullptr) {
             coming = estimate->StretchAt(x);
@@ -363,15 +372,37 @@ void RaceSession::DriveTerrainBot() {
         return;
     }
     if (wanted != _plannedForm) {
-        // A new decision: the reaction time starts again.
-        _plannedForm = wanted;
+        PlanSwitch(wanted, current, now);
+        return;
+    }
+    if (now >= _actAt && IsSwitchUsable(_pressForm)) {
+        PressSwitch(_pressForm);
+        _plannedForm = -1;
+        _actAt = -1.0;
+    }
+}
+
+void RaceSession::PlanSwitch(int wanted, int current, double now) {
+    // A new decision: the reaction time starts again.
+    _plannedForm = wanted;
+    _pressForm = wanted;
+    if (_settings.bot != BotKind::Human) {
         _actAt = now + _settings.reactionSeconds;
         return;
     }
-    if (now >= _actAt && IsSwitchUsable(wanted)) {
-        PressSwitch(wanted);
-        _plannedForm = -1;
-        _actAt = -1.0;
+    _actAt = now + _random.NextFloat(_settings.human.reactionFrom, _settings.human.reactionTo);
+    if (_random.NextFloat(0.f, 1.f) >= _settings.human.wrongPickRate) {
+        return;
+    }
+    int wrong[7];
+    int count = 0;
+    for (int form = 0; form < 7; ++form) {
+        if (form != wanted && form != current && IsSwitchUsable(form)) {
+            wrong[count++] = form;
+        }
+    }
+    if (count > 0) {
+        _pressForm = wrong[_random.NextInt(0, count)];
     }
 }
 
