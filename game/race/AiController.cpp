@@ -63,11 +63,13 @@ Controller::CharacterType AiController::FormOf(Detected type) {
     throw std::out_of_range("detectedType");
 }
 
+void AiController::Init() {
+    Controller::Init();
+    _random.Seed(race::links::GlobalRandom().NextU64());
+}
+
 void AiController::Reset() {
     Controller::Reset();
-    // The shared generator has just been seeded with the level (level selection), so the rival's
-    // delays are the same for a level whatever happened in the races before it.
-    _random.Seed(race::links::GlobalRandom().NextU64());
     canSwitchCharacter = false;
     detectedType = Detected::None;
     timer = 0.f;

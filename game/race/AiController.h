@@ -6,9 +6,11 @@
 // Fly-switch volumes (AiFlySwitch) make it fly for a while.
 //
 // The rival's step runs on the physics step (the race manager's DoFixedUpdate), and so does the
-// count of its fly time; its delays come from a generator of its own, seeded from the shared one at
-// every new game: sounds, effects and the player's switches draw from the shared generator at
-// moments that depend on the frame rate, and would otherwise change every later delay.
+// count of its fly time; its delays come from a generator of its own, seeded once from the shared
+// one when the racer is initialised: sounds, effects and the player's switches draw from the
+// shared generator at moments that depend on the frame rate, and would otherwise change every
+// later delay. A run with a fixed seed thus gives the same rival race after race; without one the
+// rival differs from run to run.
 
 #include "game/race/Controller.h"
 
@@ -40,6 +42,8 @@ public:
     bool flyOnWall = false;                         // the current decision is to fly over a wall
     bool fly = false;                               // a fly volume is in force
 
+    // The racer's initialisation, then the rival's generator seeded from the shared one.
+    void Init();
     // The racer's reset, then the decision state cleared.
     void Reset() override;
     // The racer's step, the decision, the delay, the switch when the delay has run out.
