@@ -59,7 +59,12 @@ namespace {
 constexpr float kWaterSurfaceThickness = 0.1f;
 constexpr float kPitFaceThickness = 0.2f;
 constexpr float kFloorThickness = 1.f;
-constexpr float kTriggerHeight = 6.f; // the finish volume, from its surface up
+// How far a basin's end wall reaches up into the slab beside it, so that no gap is left between.
+constexpr float kFaceOverlap = 0.1f;
+// The finish volume, from its surface up: as high as a flyer can climb in a race (it rises all the
+// time, 4 units a second, for at most the race's time cap), so that no racer passes over the
+// finish and off the end of the course.
+constexpr float kTriggerHeight = 1000.f;
 constexpr float kCoinRadius = 0.5f;
 constexpr float kCoinSpin = 180.f;
 // Pieces of a wall do not touch each other, so that they start at rest, nor what stands against the
@@ -140,7 +145,8 @@ void BuildRamp(Scene& scene, GameObject& root, const TrackPiece& piece, const La
     Box(ramp, Vector3(0.f), {length, piece.thickness, span.width});
 }
 
-void BuildWater(Scene& scene, GameObject& root, const TrackPiece& piece, const LaneSpan& span) {
+void BuildWater(Scene& scene, GameObject& root, const LevelDefinition& level, const TrackPiece& piece,
+                const LaneSpan& span) {
     const float middle = (piece.from + piece.to) * 0.5f;
     const float length = piece.to - piece.from;
     GameObject& water = Child(scene, "Water", root, {middle, piece.y, span.z});
@@ -156,6 +162,26 @@ void BuildWater(Scene& scene, GameObject& root, const TrackPiece& piece, const L
     GameObject& floor = Child(scene, "Floor", water, {0.f, -piece.depth - kFloorThickness * 0.5f, 0.f});
     floor.SetLayer(Layer("Ground"));
     Box(floor, Vector3(0.f), {length, kFloorThickness, span.width});
+    // The basin's ends are walls from its floor up to the underside of the slab beside it (the bank
+    // before, the ramp out after): without them a racer deep in the water would pass under that
+    // slab and out of the course. They stop below the plunge's depth, out of the rival's wall ray.
+    const Lane lane = FirstLane(piece.lane);
+    auto face = [&](const char* name, float x, const TrackPiece* beside, float joinX) {
+        if (beside == nullptr || beside->kind == TrackPieceKind::Water || beside->kind == TrackPieceKind::AirGap) {
+            return;
+        }
+        const float top = beside->HeightAt(joinX) - beside->thickness + kFaceOverlap - piece.y;
+        const float bottom = -piece.depth;
+        if (top <= bottom) {
+            return;
+        }
+        GameObject& wall = Child(scene, name, water, {x, (top + bottom) * 0.5f, 0.f});
+        wall.SetLayer(Layer("Wall"));
+        Box(wall, Vector3(0.f), {kPitFaceThickness, top - bottom, span.width});
+    };
+    face("FaceBefore", -length * 0.5f + kPitFaceThickness * 0.5f, level.SurfaceAt(lane, piece.from - 0.01f),
+         piece.from);
+    face("FaceAfter", length * 0.5f - kPitFaceThickness * 0.5f, level.SurfaceAt(lane, piece.to), piece.to);
 }
 
 void BuildAirGap(Scene& scene, GameObject& root, const LevelDefinition& level, const TrackPiece& piece,
@@ -382,7 +408,7 @@ engine::GameObject& BuildLevelObject(Scene& scene, int index, const LevelDefinit
             BuildRamp(scene, root, piece, span);
             break;
         case TrackPieceKind::Water:
-            BuildWater(scene, root, piece, span);
+            BuildWater(scene, root, level, piece, span);
             break;
         case TrackPieceKind::AirGap:
             BuildAirGap(scene, root, level, piece, span);

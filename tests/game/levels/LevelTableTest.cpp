@@ -68,7 +68,7 @@ TEST_P(GoodTableTest, Parses) {
     const GoodTable& c = GetParam();
     LevelTable table;
     std::string error;
-    const engine::ScopedLogCapture log;
+    engine::ScopedLogCapture log;
     ASSERT_TRUE(ParseLevelTable(c.text, "levels.csv", table, error)) << error;
     std::vector<std::string> warnings;
     for (const auto& entry : log->Entries()) {
