@@ -117,9 +117,11 @@ RaceSession::RaceSession(RaceScene& scene, const RaceSessionSettings& settings)
     : _scene(scene), _settings(settings), _random(settings.botSeed) {
     InstallBotInput();
     _phaseStart = Now();
+    _stepHook = engine::Runtime::Instance().AddHook(engine::FramePhase::PhysicsStep, [this] { AfterStep(); });
 }
 
 RaceSession::~RaceSession() {
+    engine::Runtime::Instance().RemoveHook(_stepHook);
     if (_finish != nullptr && CustomGame::GameManager::Instance() != nullptr) {
         _finish->RacerCrossed.Unsubscribe(_finishSubscription);
     }
@@ -234,6 +236,7 @@ void RaceSession::StartRace() {
     _badgesAtStart = _scene.ui->PerfectBadgesShown();
     _lastPlayerX = _scene.player->GetTransform().Position().x;
     _lastPlayerXRaceTime = 0.0;
+    _botClock = 0.0;
     _playerSpeed = 0.f;
     _plannedForm = -1;
     _actAt = -1.0;
@@ -251,9 +254,16 @@ void RaceSession::StartRace() {
     }
 }
 
-void RaceSession::UpdateRace() {
-    // The racers move on the physics steps, of which a frame may run none or several: the speed is
-    // measured over the race clock between two moves.
+void RaceSession::AfterStep() {
+    // The bot plays on the physics steps, where the racers move: its reactions then fall on the
+    // same steps at any frame rate, as the race itself does.
+    CoreGameManager* core = CoreGameManager::Instance();
+    if (_done || _phase != Phase::Racing || core == nullptr || !core->IsGameRunning() ||
+        !_scene.game->hasTouchScreen) {
+        return;
+    }
+    _botClock += engine::Time::DeltaTime();
+    // The speed over the race clock between two moves.
     const double raceTime = _scene.game->RaceTime();
     const float x = _scene.player->GetTransform().Position().x;
     if (raceTime > _lastPlayerXRaceTime) {
@@ -261,6 +271,18 @@ void RaceSession::UpdateRace() {
         _lastPlayerX = x;
         _lastPlayerXRaceTime = raceTime;
     }
+    DriveBot();
+}
+
+void RaceSession::UpdateRace() {
+    // Frozen (the first level's tutorial), no step runs: the bot acts between frames, on real time.
+    if (engine::Time::TimeScale() == 0.f) {
+        _botClock += engine::Time::UnscaledDeltaTime();
+        DriveBot();
+    }
+}
+
+void RaceSession::DriveBot() {
     if (_finish != nullptr && (_finish->playerHasReachEnd || _finish->PlayerOutOfRace())) {
         return;
     }
@@ -365,7 +387,7 @@ void RaceSession::DriveTerrainBot() {
     if (engine::Time::TimeScale() == 0.f && _scene.player->CurrentPerfectTrigger != nullptr) {
         wanted = static_cast<int>(_scene.player->CurrentPerfectTrigger->wantedType);
     }
-    const double now = Now();
+    const double now = _botClock;
     if (wanted == current) {
         _plannedForm = -1;
         _actAt = -1.0;
@@ -407,7 +429,7 @@ void RaceSession::PlanSwitch(int wanted, int current, double now) {
 }
 
 void RaceSession::DriveRandomBot() {
-    const double now = Now();
+    const double now = _botClock;
     if (_actAt < 0.0) {
         _actAt = now + _random.NextFloat(kRandomIntervalMin, kRandomIntervalMax);
         return;

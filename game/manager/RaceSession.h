@@ -15,8 +15,10 @@
 //            content/bots.json
 //   none     never switches
 //   random   presses a random shown and interactable switch button every 0.5 to 2 s
-// Every wait of the bot is in real (unscaled) time, so that it acts during the first level's
-// tutorial freeze as a player would.
+// In a race the bot plays on the physics steps (where the racers move), so that a race with a seed
+// is the same at any frame rate; its waits count the race's scaled time, and real time while the
+// first level's tutorial freeze stops the steps (it acts then between frames, as a player would).
+// The screens' buttons are pressed between frames, after waits in real time.
 //
 // A race ended by the game's time cap (RaceSceneOptions::raceTimeCap) is reported as timed out.
 // Race times are the game's own race clock (physics steps since the touch).
@@ -100,6 +102,8 @@ private:
     bool Press(engine::Button* button);
     void StartRace();
     void UpdateRace();
+    void AfterStep();
+    void DriveBot();
     void EndRace();
     void DriveTerrainBot();
     // A new decision for `wanted`: when the press comes, and which form it presses.
@@ -141,4 +145,6 @@ private:
     float _lastPlayerX = 0.f;
     double _lastPlayerXRaceTime = 0.0;
     float _playerSpeed = 0.f;
+    double _botClock = 0.0; // the bot's seconds in this race: steps' scaled time, real time frozen
+    int _stepHook = 0;
 };
