@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "core/CoreGameManager.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -11,20 +13,21 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
 } // namespace
 
 const char* CommandLineUsage() {
-    return "usage: racegame [--headless] [--bot terrain|human|none|random] [--level N] [--races K] [--report "
-           "FILE] [--cap SECONDS]\n"
-           "                [--balance [--seeds N]]\n"
-           "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
-           "[--notch] [--help]\n"
+    return "usage: racegame [--headless] [--bot terrain|human|none|random] [--level N] [--races K]\n"
+           "                [--report FILE] [--cap SECONDS] [--frames N] [--seed S] [--data-dir DIR]\n"
+           "                [--content DIR] [--publishing FILE] [--offline] [--screenshot FILE]\n"
+           "                [--frame-time S] [--notch] [--gles] [--trace FILE] [--balance [--seeds N]]\n"
+           "                [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
            "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
-           "  --headless     no window and no audio device; runs on a virtual clock\n"
+           "  --headless     no window and no audio device; runs on a virtual clock; without --data-dir\n"
+           "                 it plays in a fresh temporary folder, never in your saved progress\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
            "                 terrain looks ahead and switches as a quick human would (the default\n"
            "                 of --headless), human as well but with a reaction time drawn for each switch\n"
            "                 and now and then a wrong form first (content/bots.json), none never\n"
            "                 switches, random presses random switch buttons\n"
-           "  --level N      start at real level N (1 or more) instead of the saved level\n"
+           "  --level N      start at real level N (1 to 16777216) instead of the saved level\n"
            "  --races K      play K races in a row through the end screens (default 1)\n"
            "  --report FILE  write one JSON object per race (JSON Lines): level, winner, player_time,\n"
            "                 rival_time (simulated seconds from the touch to the finish, null when not\n"
@@ -34,12 +37,18 @@ const char* CommandLineUsage() {
            "  --frames N     quit after N frames\n"
            "  --seed S       seed of the shared random generator (and of the random bot)\n"
            "  --data-dir DIR where the store and other files are kept\n"
+           "  --content DIR  read the game's content (levels, tuning, texts, ...) from DIR instead of\n"
+           "                 the built-in content folder\n"
            "  --publishing FILE  publishing settings (endpoints, keys) instead of content/publishing.json\n"
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
-           "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
+           "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N); not\n"
+           "                 with --headless, which draws no pixels\n"
            "  --frame-time S     each frame, in the window or headless, lasts exactly S seconds of game\n"
            "                     and real time (headless default 1/60)\n"
            "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n"
+           "  --gles         draw through an OpenGL ES 3.0 context (as phones have) instead of OpenGL 3.3\n"
+           "  --trace FILE   write a Chrome trace (JSON; open in Perfetto or chrome://tracing) of the\n"
+           "                 start-up stages, scene loads and each frame's logic, physics and drawing\n"
            "  --balance      headless, plays every level once per seed (1..N) with the bot and prints per\n"
            "                 level: win rate, median margin (the player's lead at the first finish,\n"
            "                 negative when the rival led), median finish time of the player\n"
@@ -85,7 +94,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
             cl.seed = seed;
         } else if (arg == "--data-dir") {
-            if (!value(v)) {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--data-dir needs a folder name" : error;
                 return std::nullopt;
             }
             cl.dataDir = std::string(v);
@@ -98,9 +108,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
             cl.bot = std::string(v);
         } else if (arg == "--level") {
-            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1) {
-                error =
-                    error.empty() ? "--level needs a whole number >= 1, got '" + std::string(v) + "'" : error;
+            // Past the largest level the save holds exactly, later wins would not count.
+            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1 ||
+                cl.level > CoreGameManager::MaxRealLevel) {
+                error = error.empty() ? "--level needs a whole number from 1 to " +
+                                            std::to_string(CoreGameManager::MaxRealLevel) + ", got '" +
+                                            std::string(v) + "'"
+                                      : error;
                 return std::nullopt;
             }
         } else if (arg == "--races") {
@@ -127,6 +141,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.publishing = std::string(v);
+        } else if (arg == "--content") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--content needs a folder name" : error;
+                return std::nullopt;
+            }
+            cl.content = std::string(v);
         } else if (arg == "--balance") {
             cl.balance = true;
         } else if (arg == "--seeds") {
@@ -137,6 +157,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
         } else if (arg == "--notch") {
             cl.notch = true;
+        } else if (arg == "--gles") {
+            cl.gles = true;
         } else if (arg == "--offline") {
             cl.offline = true;
         } else if (arg == "--frame-time") {
@@ -145,6 +167,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                                       : error;
                 return std::nullopt;
             }
+        } else if (arg == "--trace") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--trace needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.trace = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) {
                 error = error.empty() ? "--screenshot needs a file name" : error;
@@ -155,6 +183,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             error = "unknown flag '" + std::string(arg) + "'";
             return std::nullopt;
         }
+    }
+    if (cl.headless && !cl.screenshot.empty()) {
+        error = "--screenshot needs a window: a --headless run draws no pixels";
+        return std::nullopt;
     }
     return cl;
 }

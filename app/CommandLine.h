@@ -20,8 +20,11 @@ struct CommandLine {
     std::string publishing; // publishing settings file to use instead of content/publishing.json
     bool offline = false;   // the device reports no network: telemetry keeps its events offline
     std::string screenshot; // PNG of the window written when the run stops; empty: none
-    float frameTime = 0.f;  // above 0: each window frame lasts exactly this long (recordings, tests)
+    float frameTime = 0.f;  // above 0: each frame (window or headless) lasts exactly this long
     bool notch = false;     // the screen's top and bottom are covered as on a phone with a notch
+    std::string content;    // folder read instead of the built-in content/ folder; empty: that one
+    std::string trace;      // Chrome trace-event JSON file of where the run's time went; empty: none
+    bool gles = false;      // the window draws through an OpenGL ES 3.0 context, as on a phone
     bool balance = false;   // plays every level with seeds 1..seeds headless and prints the table
     int seeds = 20;         // races a level for --balance
 };
@@ -30,6 +33,7 @@ struct CommandLine {
 // person plays in the window.
 std::string EffectiveBot(const CommandLine& cl);
 
-// Parses argv; on error returns nullopt and fills `error`.
+// Parses argv; on error returns nullopt and fills `error` (one line, without the usage). Flags that
+// cannot go together are refused here too (--screenshot with --headless).
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
 const char* CommandLineUsage();

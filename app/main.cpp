@@ -4,9 +4,10 @@
 // clock, or with --headless on the virtual clock.
 #include "CommandLine.h"
 
+#include "core/ContentPath.h"
+#include "core/CoreGameManager.h"
 #include "core/PublishingContent.h"
 #include "core/data/SaveManager.h"
-#include "core/ContentPath.h"
 #include "game/manager/BotTuning.h"
 #include "game/manager/HeadlessRace.h"
 #include "game/manager/RaceSceneBuilder.h"
@@ -14,7 +15,9 @@
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiElements.h"
 #include "engine/net/HttpClient.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/RenderSystem.h"
@@ -24,6 +27,8 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -69,6 +74,18 @@ int RunBalance(const CommandLine& cl, const HumanBotTuning& human) {
     return 0;
 }
 
+// A new, empty folder under the system's temporary folder ("/tmp/racegame-Ab12Cd/"); empty when
+// none could be made.
+std::string FreshTemporaryFolder() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::string pattern = (ec ? std::filesystem::path("/tmp") : base) / "racegame-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return pattern;
+}
+
 // A phone's notch and home bar over the window's top and bottom: the HUD keeps out of them.
 void SimulateNotch(const engine::WindowDriver& window) {
     const auto h = static_cast<float>(window.DrawableHeight());
@@ -88,6 +105,36 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
+    if (!cl->content.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(cl->content, ec)) {
+            std::fprintf(stderr, "racegame: --content %s: no such folder\n", cl->content.c_str());
+            return 2;
+        }
+        // Every reader names its file inside this folder in its errors.
+        SetContentDir(cl->content);
+    }
+    // A bot's headless run keeps out of the player's own saved progress.
+    std::string dataDir = cl->dataDir;
+    if (cl->headless && dataDir.empty()) {
+        dataDir = FreshTemporaryFolder();
+        if (dataDir.empty()) {
+            std::fprintf(stderr,
+                         "racegame: no temporary folder could be made; give one with --data-dir DIR\n");
+            return 1;
+        }
+        std::printf("racegame: headless without --data-dir: the store and log go to the fresh folder %s, "
+                    "not to your saved progress\n",
+                    dataDir.c_str());
+        std::fflush(stdout);
+    }
+    // Times count from here; the set-up until the first frame is the "process start" span.
+    if (!cl->trace.empty() && !engine::trace::Start(cl->trace)) {
+        std::fprintf(stderr, "racegame: cannot write the trace %s\n", cl->trace.c_str());
+        return 1;
+    }
+    const double processStart = engine::trace::Now();
+    bool startScreenInteractive = false;
     // The game's own chatter goes to the log file; warnings and errors to the terminal as well.
     engine::Log::AddSink(std::make_shared<engine::StderrSink>(engine::LogLevel::Warning));
     HumanBotTuning human;
@@ -101,30 +148,32 @@ int main(int argc, char** argv) {
     engine::Application::SetHeadless(cl->headless || cl->balance);
     if (cl->balance) {
         // Each race on a world and in a data folder of its own; nothing of the player's is touched.
-        if (!engine::Application::Init("racegame", cl->dataDir)) {
+        if (!engine::Application::Init("racegame", dataDir)) {
             return 1;
         }
         const int status = RunBalance(*cl, human);
         engine::net::Shutdown();
         return status;
     }
-    if (!engine::Application::Init("racegame", cl->dataDir)) {
+    if (!engine::Application::Init("racegame", dataDir)) {
         return 1;
+    }
+    // Before the window, so that what the window and the renderer found is in the file too.
+    auto fileLog =
+        std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
+    if (fileLog->IsOpen()) {
+        engine::Log::AddSink(fileLog);
     }
     // Opened before any scene so that the renderer draws with OpenGL from the first frame.
     engine::WindowDriver window;
     engine::WindowOptions windowOptions;
     windowOptions.fixedFrameTime = cl->frameTime;
+    windowOptions.gles = cl->gles;
     if (!cl->headless && !window.Open(windowOptions)) {
         return 1;
     }
     if (cl->notch && window.IsOpen()) {
         SimulateNotch(window);
-    }
-    auto fileLog =
-        std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
-    if (fileLog->IsOpen()) {
-        engine::Log::AddSink(fileLog);
     }
     // A store that cannot be opened is reported and the game goes on in memory.
     engine::KeyValueStore::Main().Open(engine::Application::PersistentDataPath() + "store.db");
@@ -178,6 +227,11 @@ int main(int argc, char** argv) {
     // After each frame; false once the run should stop.
     auto afterFrame = [&]() {
         ++frames;
+        if (engine::trace::Enabled() && !startScreenInteractive && scene.playButton != nullptr &&
+            scene.playButton->IsInteractableInHierarchy()) {
+            startScreenInteractive = true;
+            engine::trace::Instant("start screen interactive");
+        }
         if (!contentChecked && scene.game != nullptr) {
             contentChecked = true;
             if (!scene.contentComplete) {
@@ -193,7 +247,9 @@ int main(int argc, char** argv) {
             return cl->frames < 0 || frames < cl->frames;
         }
         session->AfterFrame();
-        for (; written < session->Reports().size(); ++written) {
+        // A race's line is written once its result is saved: a kill can never leave a report that
+        // the saved progress contradicts.
+        for (; written < session->SavedReportCount(); ++written) {
             const RaceReport& r = session->Reports()[written];
             PrintRace(r);
             if (report.is_open()) {
@@ -203,6 +259,7 @@ int main(int argc, char** argv) {
         }
         return !session->Done() && (cl->frames < 0 || frames < cl->frames);
     };
+    engine::trace::Complete("process start", "start-up", processStart);
     if (window.IsOpen()) {
         window.Run(afterFrame);
     } else {
@@ -214,25 +271,42 @@ int main(int argc, char** argv) {
             }
         }
     }
+    // The renderer logs why a screenshot could not be written (on the terminal too): said once.
     if (!cl->screenshot.empty() && !engine::RenderSystem::Instance().Screenshot(cl->screenshot)) {
-        std::fprintf(stderr, "racegame: could not write the screenshot %s\n", cl->screenshot.c_str());
         status = 1;
     }
     if (session != nullptr && session->Failed()) {
         std::fprintf(stderr, "racegame: %s\n", session->Error().c_str());
         status = 1;
     }
-    // What the player changed since the last save (sound, the statistics of a finished race) is
-    // made durable before the world goes.
+    // The telemetry's batch on the wire gets its answer first (briefly), so that the next start
+    // does not send it again; then what the player changed since the last save (sound, the
+    // statistics of a finished race) is made durable before the world goes.
+    const double shutdownStart = engine::trace::Now();
+    if (scene.core.core != nullptr) {
+        engine::trace::Span span("telemetry batch on the wire", "shutdown");
+        scene.core.core->OnApplicationQuit();
+    }
     if (scene.core.save != nullptr) {
+        engine::trace::Span span("save", "shutdown");
         scene.core.save->ForceSave();
     }
-    engine::Runtime::Instance().ResetWorld();
-    window.Close();
-    // After the world: the telemetry routines are gone, so no request is waited for any more; what
-    // was not delivered is in the offline store's file for the next launch.
-    engine::net::Shutdown();
-    engine::KeyValueStore::Main().Close();
+    {
+        engine::trace::Span span("world reset", "shutdown");
+        engine::Runtime::Instance().ResetWorld();
+        window.Close();
+    }
+    {
+        // After the world: the telemetry routines are gone, so no request is waited for any more;
+        // what was not delivered is in the offline store's file for the next launch.
+        engine::trace::Span span("network and store closed", "shutdown");
+        engine::net::Shutdown();
+        engine::KeyValueStore::Main().Close();
+    }
+    engine::trace::Complete("shutdown", "shutdown", shutdownStart);
+    if (!engine::trace::Stop()) {
+        status = 1;
+    }
     engine::Log::RemoveSink(fileLog);
     return status;
 }

@@ -34,7 +34,7 @@ class CoreGameManager;
 class Options;
 class Pool;
 namespace telemetry {
-class KovPublishingConfig;
+class PublishingConfig;
 } // namespace telemetry
 namespace engine {
 class Transform;
@@ -48,7 +48,9 @@ public:
     static CoreData* Instance() { return _intance; }
 
     // --- Editor-set (authored in content/, wired by the scene builder) ---
-    telemetry::KovPublishingConfig* publishingConfig = nullptr; // read by the telemetry sender
+    // The scene component that hands out the publishing configuration (read by the telemetry
+    // sender and the session pinger through ConfigObject()). Not owned.
+    telemetry::PublishingConfig* publishingConfig = nullptr;
     std::vector<InfoText> allInfosText;
     std::vector<InfoGamestat> allInfosGamestat;
     std::vector<EnumGamestatTypeStd> allGamestatShowingOnDeath; // no reader
@@ -99,6 +101,9 @@ public:
     // One frame after an end screen: every statistic SaveToLocalSaveAndReset(), then the store
     // is flushed.
     void SaveAllToLocalSave();
+    // SaveAllToLocalSave calls that have finished, flush included: what a game's result written
+    // elsewhere (a bot's report) waits for, so that it never claims what a kill could still undo.
+    int StatisticsSavesDone() const { return _statisticsSavesDone; }
     // Outside release mode, logs every gap of the text, sound and effect catalogues (statistics are
     // checked when they are read). Returns whether nothing was found; true in release mode.
     bool CheckIntegrity();
@@ -108,4 +113,5 @@ private:
     static inline bool _isPoolsInit = false;
 
     CoreGameManager* _game = nullptr;
+    int _statisticsSavesDone = 0;
 };
