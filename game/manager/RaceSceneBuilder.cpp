@@ -43,6 +43,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UiElements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -61,6 +62,10 @@ constexpr float kPitFaceThickness = 0.2f;
 constexpr float kFloorThickness = 1.f;
 // How far a basin's end wall reaches up into the slab beside it, so that no gap is left between.
 constexpr float kFaceOverlap = 0.1f;
+// The top of a basin's wall at the way out, below the surface, and how far it reaches under the
+// ramp out.
+constexpr float kExitWallBelowSurface = 0.7f;
+constexpr float kExitWallUnderRamp = 0.15f;
 // The finish volume, from its surface up: as high as a flyer can climb in a race (it rises all the
 // time, 4 units a second, for at most the race's time cap), so that no racer passes over the
 // finish and off the end of the course.
@@ -162,26 +167,34 @@ void BuildWater(Scene& scene, GameObject& root, const LevelDefinition& level, co
     GameObject& floor = Child(scene, "Floor", water, {0.f, -piece.depth - kFloorThickness * 0.5f, 0.f});
     floor.SetLayer(Layer("Ground"));
     Box(floor, Vector3(0.f), {length, kFloorThickness, span.width});
-    // The basin's ends are walls from its floor up to the underside of the slab beside it (the bank
-    // before, the ramp out after): without them a racer deep in the water would pass under that
-    // slab and out of the course. They stop below the plunge's depth, out of the rival's wall ray.
+    // The basin's ends are walls from its floor up to the slab beside it (the bank before, the
+    // ramp out after): without them a racer deep in the water would pass under that slab and out of
+    // the course. The wall at the way out reaches up to kExitWallBelowSurface under the surface, so
+    // that what sinks onto it rises to float over the ramp's foot, and a little under the ramp, so
+    // that no gap is left beside the ramp's slanted end; both stay out of the rival's wall ray
+    // (never that deep below its feet, which the plunge takes no lower).
     const Lane lane = FirstLane(piece.lane);
-    auto face = [&](const char* name, float x, const TrackPiece* beside, float joinX) {
+    auto face = [&](const char* name, float from, float to, const TrackPiece* beside, float joinX, bool exit) {
         if (beside == nullptr || beside->kind == TrackPieceKind::Water || beside->kind == TrackPieceKind::AirGap) {
             return;
         }
-        const float top = beside->HeightAt(joinX) - beside->thickness + kFaceOverlap - piece.y;
+        float top = beside->HeightAt(joinX) - beside->thickness + kFaceOverlap - piece.y;
+        if (exit) {
+            top = std::max(top, -kExitWallBelowSurface);
+        }
         const float bottom = -piece.depth;
         if (top <= bottom) {
             return;
         }
-        GameObject& wall = Child(scene, name, water, {x, (top + bottom) * 0.5f, 0.f});
+        GameObject& wall = Child(scene, name, water, {(from + to) * 0.5f, (top + bottom) * 0.5f, 0.f});
         wall.SetLayer(Layer("Wall"));
-        Box(wall, Vector3(0.f), {kPitFaceThickness, top - bottom, span.width});
+        Box(wall, Vector3(0.f), {to - from, top - bottom, span.width});
     };
-    face("FaceBefore", -length * 0.5f + kPitFaceThickness * 0.5f, level.SurfaceAt(lane, piece.from - 0.01f),
-         piece.from);
-    face("FaceAfter", length * 0.5f - kPitFaceThickness * 0.5f, level.SurfaceAt(lane, piece.to), piece.to);
+    const float half = length * 0.5f;
+    face("FaceBefore", -half, -half + kPitFaceThickness, level.SurfaceAt(lane, piece.from - 0.01f), piece.from,
+         false);
+    face("FaceAfter", half - kPitFaceThickness, half + kExitWallUnderRamp, level.SurfaceAt(lane, piece.to),
+         piece.to, true);
 }
 
 void BuildAirGap(Scene& scene, GameObject& root, const LevelDefinition& level, const TrackPiece& piece,

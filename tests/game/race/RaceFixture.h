@@ -60,6 +60,9 @@ class RaceFixture : public test::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        // One physics step per frame: the racers move once a frame, by a frame's time, so that the
+        // tests can count frames as the racers' steps.
+        engine::Time::SetFixedDeltaTime(1.f / 60.f);
         engine::LayerMask::ResetLayerNames();
         engine::PhysicsWorld::Instance().ResetSettings();
         engine::PhysicsWorld::InstallInRuntime();
@@ -73,6 +76,7 @@ protected:
         EngineFixture::TearDown();
         engine::PhysicsWorld::Instance().ResetSettings();
         engine::Time::SetTimeScale(1.f);
+        engine::Time::SetFixedDeltaTime(0.02f);
     }
 
     // --- The race manager's parts ---
