@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -59,17 +60,54 @@ float Noise::getNoise(const engine::Vector3& p, std::string_view channelName) co
 
 namespace {
 
-// The fractal sum of one channel: `sample(k)` is one layer's value at q * k. The algorithm is
-// chosen once per call, outside the layer loop.
-template <class Sample>
-void SumLayers(const FractalSettings& f, double baseFactor, Sample sample, double& sum, double& total) {
+using noise_lanes::D4;
+using noise_lanes::F4;
+
+// The fractal sum of one channel. Layers go four at a time, one per lane: `lanes(a, k)` gives the
+// sum over the lanes of layer value times amplitude a at q * k (a lane without a layer has
+// amplitude 0 and repeats the last layer's frequency, so that its value stays finite). A last
+// single layer is cheaper alone: `one(a, k)` is its value times a. The algorithm is chosen once per
+// call, outside the layer loop.
+template <class Lanes, class One>
+void SumLayers(const FractalSettings& f, double baseFactor, Lanes lanes, One one, double& sum,
+               double& total) {
+    const double gain = f.gain, lacunarity = f.lacunarity;
     double amplitude = 1.0, frequency = 1.0;
-    for (int layer = 0; layer < f.layers; ++layer) {
-        sum += sample(amplitude, frequency * baseFactor);
-        total += amplitude;
-        amplitude *= f.gain;
-        frequency *= f.lacunarity;
+    int left = f.layers;
+    // The lanes are built whole from scalars: written one by one, they would be read back as a
+    // vector before the writes have landed, a stall on every chunk.
+    for (; left >= 4; left -= 4) {
+        const double a1 = amplitude * gain, a2 = a1 * gain, a3 = a2 * gain;
+        const double f1 = frequency * lacunarity, f2 = f1 * lacunarity, f3 = f2 * lacunarity;
+        sum += lanes(D4{amplitude, a1, a2, a3}, D4{frequency, f1, f2, f3} * baseFactor);
+        total = total + amplitude + a1 + a2 + a3;
+        amplitude = a3 * gain;
+        frequency = f3 * lacunarity;
     }
+    if (left >= 2) {
+        const double a1 = amplitude * gain, f1 = frequency * lacunarity;
+        const double a2 = left == 3 ? a1 * gain : 0.0, f2 = left == 3 ? f1 * lacunarity : f1;
+        sum += lanes(D4{amplitude, a1, a2, 0.0}, D4{frequency, f1, f2, f2} * baseFactor);
+        total = total + amplitude + a1 + a2;
+    } else if (left == 1) {
+        sum += one(amplitude, frequency * baseFactor);
+        total += amplitude;
+    }
+}
+
+// The lanes' values times their amplitudes, summed.
+double Weighted(const D4& a, const F4& t) {
+    const F4 v = noise_lanes::ToFloat(a) * t;
+    return static_cast<double>((v[0] + v[1]) + (v[2] + v[3]));
+}
+
+// The sum over the lanes of shape(a, k, t), each lane's value t in double.
+template <class Shape> double Shaped(const D4& a, const D4& k, const F4& t, Shape shape) {
+    double sum = 0.0;
+    for (int lane = 0; lane < 4; ++lane) {
+        sum += shape(a[lane], k[lane], static_cast<double>(t[lane]));
+    }
+    return sum;
 }
 
 } // namespace
@@ -81,48 +119,53 @@ float Noise::getRawNoise(const engine::Vector3& p, int channelID) const {
     const double scale = c.scale;
     double sum = 0.0, total = 0.0;
     const FractalSettings& f = c.fractalsettings;
+    const auto perlinLanes = [&](const D4& k) { return _perlin.noise3DLanes(qx * k, qy * k, qz * k); };
+    const auto simplexLanes = [&](const D4& k) { return _simplex.noise3DLanes(qx * k, qy * k, qz * k); };
+    const auto marble = [qx](double a, double k, double t) {
+        return a * (0.5 + 0.5 * std::sin(2.0 * qx * k + 2.0 * t));
+    };
+    const auto turbulence = [](double a, double, double t) { return std::fabs(a * (2.0 * t - 1.0)); };
+    const auto wood = [](double a, double, double t) {
+        t *= 10.0;
+        return a * (t - std::nearbyint(t)); // halves to even in the default rounding mode
+    };
     switch (c.algorithm) {
     case Algorithm::Perlin3d:
         SumLayers(
-            f, 1.0 / scale, [&](double a, double k) { return a * _perlin.noise3D(qx * k, qy * k, qz * k); },
-            sum, total);
+            f, 1.0 / scale, [&](const D4& a, const D4& k) { return Weighted(a, perlinLanes(k)); },
+            [&](double a, double k) { return a * _perlin.noise3D(qx * k, qy * k, qz * k); }, sum, total);
         break;
     case Algorithm::Simplex2d:
         SumLayers(
-            f, 1.0 / (scale * 1.7), [&](double a, double k) { return a * _simplex.noise2D(qx * k, qz * k); },
-            sum, total);
+            f, 1.0 / (scale * 1.7),
+            [&](const D4& a, const D4& k) { return Weighted(a, _simplex.noise2DLanes(qx * k, qz * k)); },
+            [&](double a, double k) { return a * _simplex.noise2D(qx * k, qz * k); }, sum, total);
         break;
     case Algorithm::Simplex3d:
         SumLayers(
-            f, 1.0 / (scale * 1.5),
+            f, 1.0 / (scale * 1.5), [&](const D4& a, const D4& k) { return Weighted(a, simplexLanes(k)); },
             [&](double a, double k) { return a * _simplex.noise3D(qx * k, qy * k, qz * k); }, sum, total);
         break;
     case Algorithm::Marble3d:
         SumLayers(
             f, 1.0 / (scale * 1.5),
-            [&](double a, double k) {
-                const double t = _simplex.noise3D(qx * k, qy * k, qz * k);
-                return a * (0.5 + 0.5 * std::sin(2.0 * qx * k + 2.0 * t));
-            },
-            sum, total);
+            [&](const D4& a, const D4& k) { return Shaped(a, k, simplexLanes(k), marble); },
+            [&](double a, double k) { return marble(a, k, _simplex.noise3D(qx * k, qy * k, qz * k)); }, sum,
+            total);
         break;
     case Algorithm::Turbulence3d:
         SumLayers(
             f, 1.0 / (scale * 1.5),
-            [&](double a, double k) {
-                const double t = _perlin.noise3D(qx * k, qy * k, qz * k);
-                return std::fabs(a * (2.0 * t - 1.0));
-            },
+            [&](const D4& a, const D4& k) { return Shaped(a, k, perlinLanes(k), turbulence); },
+            [&](double a, double k) { return turbulence(a, k, _perlin.noise3D(qx * k, qy * k, qz * k)); },
             sum, total);
         break;
     case Algorithm::Wood3d:
         SumLayers(
             f, 1.0 / (scale * 1.4),
-            [&](double a, double k) {
-                const double t = _simplex.noise3D(qx * k, qy * k, qz * k) * 10.0;
-                return a * (t - std::nearbyint(t)); // halves to even in the default rounding mode
-            },
-            sum, total);
+            [&](const D4& a, const D4& k) { return Shaped(a, k, simplexLanes(k), wood); },
+            [&](double a, double k) { return wood(a, k, _simplex.noise3D(qx * k, qy * k, qz * k)); }, sum,
+            total);
         break;
     }
     // A channel without layers sums nothing: its value is the bottom of its range.

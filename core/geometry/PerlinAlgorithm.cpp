@@ -33,6 +33,9 @@ PerlinAlgorithm::PerlinAlgorithm(engine::Random& random) {
         _gx[k] = _gradients[g];
         _gy[k] = _gradients[g + 1];
         _gz[k] = _gradients[g + 2];
+        _fgx[k] = static_cast<float>(_gx[k]);
+        _fgy[k] = static_cast<float>(_gy[k]);
+        _fgz[k] = static_cast<float>(_gz[k]);
     }
 }
 

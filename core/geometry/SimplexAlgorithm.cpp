@@ -49,5 +49,7 @@ SimplexAlgorithm::SimplexAlgorithm(engine::Random& random) : _grad3(grad3Initial
         const std::array<int, 3>& g = _grad3[static_cast<size_t>(perm[k] % 12)];
         _permGrad[k] = {static_cast<double>(g[0]), static_cast<double>(g[1]), static_cast<double>(g[2])};
         _permGradF[k] = {static_cast<float>(g[0]), static_cast<float>(g[1]), static_cast<float>(g[2])};
+        _permGrad4[k] = noise_lanes::F4{_permGradF[k][0], _permGradF[k][1], _permGradF[k][2], 0.f};
+        _permGrad2[k] = {_permGradF[k][0], _permGradF[k][1]};
     }
 }

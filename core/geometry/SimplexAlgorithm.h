@@ -6,6 +6,8 @@
 // Each generator shuffles its own copy of the gradient table from the initial order, so that the
 // same seed always gives the same noise and making a generator never changes another's values.
 
+#include "core/geometry/NoiseLanes.h"
+
 #include "engine/base/Math.h"
 #include "engine/base/Random.h"
 
@@ -22,6 +24,11 @@ public:
     float noise2D(double x, double z) const;
     float noise3D(const engine::Vector3& v) const { return noise3D(v.x, v.y, v.z); }
     float noise3D(double x, double y, double z) const;
+    // Four samples at once, one per lane (the layers of a fractal sum): the same noise, with the
+    // offsets within the cell in float.
+    noise_lanes::F4 noise2DLanes(const noise_lanes::D4& x, const noise_lanes::D4& z) const;
+    noise_lanes::F4 noise3DLanes(const noise_lanes::D4& x, const noise_lanes::D4& y,
+                                 const noise_lanes::D4& z) const;
 
     // The whole part, minus one for x <= 0 (so fastfloor(0) is -1).
     static int fastfloor(double x) {
@@ -40,6 +47,9 @@ private:
     // The gradient of perm entry k, grad3[perm[k] % 12], as doubles: one lookup per corner.
     std::array<std::array<double, 3>, 512> _permGrad;
     std::array<std::array<float, 3>, 512> _permGradF; // the same in float, for the 3D noise
+    // The same again as whole vectors (x, y, z, 0) and as (x, y) pairs, for the lanes.
+    alignas(16) std::array<noise_lanes::F4, 512> _permGrad4;
+    alignas(8) std::array<std::array<float, 2>, 512> _permGrad2;
     static const std::array<int, 512> perm; // p twice
 };
 
@@ -109,9 +119,12 @@ inline float SimplexAlgorithm::noise3D(double xin, double yin, double zin) const
     using Lanes = float __attribute__((vector_size(16)));
     constexpr float g = 1.f / 6.f;
     const auto x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0), z0 = static_cast<float>(dz0);
-    const Lanes x = Lanes{x0, x0, x0, x0} - Lanes{0.f, float(i1), float(i2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
-    const Lanes y = Lanes{y0, y0, y0, y0} - Lanes{0.f, float(j1), float(j2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
-    const Lanes z = Lanes{z0, z0, z0, z0} - Lanes{0.f, float(k1), float(k2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
+    const Lanes x =
+        Lanes{x0, x0, x0, x0} - Lanes{0.f, float(i1), float(i2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
+    const Lanes y =
+        Lanes{y0, y0, y0, y0} - Lanes{0.f, float(j1), float(j2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
+    const Lanes z =
+        Lanes{z0, z0, z0, z0} - Lanes{0.f, float(k1), float(k2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
     const int ii = i & 255, jj = j & 255, kk = k & 255;
     const auto at = [](int index) { return perm[static_cast<size_t>(index)]; };
     // The corners' gradients, grad3[perm[i + perm[j + perm[k]]] % 12].
@@ -128,4 +141,94 @@ inline float SimplexAlgorithm::noise3D(double xin, double yin, double zin) const
                       Lanes{a[2], b[2], c[2], d[2]} * z;
     const Lanes r = w * w * dot;
     return 0.5f + 32.f * ((r[0] + r[1]) + (r[2] + r[3]));
+}
+
+inline noise_lanes::F4 SimplexAlgorithm::noise2DLanes(const noise_lanes::D4& xin,
+                                                      const noise_lanes::D4& yin) const {
+    using namespace noise_lanes;
+    constexpr double F2 = 0.3660254037844386;
+    constexpr double G2 = 0.21132486540518713;
+    constexpr float g = static_cast<float>(G2);
+    const D4 s = (xin + yin) * F2;
+    D4 ci, cj;
+    I4 ii, jj;
+    Cell(xin + s, true, ci, ii);
+    Cell(yin + s, true, cj, jj);
+    const D4 t = (ci + cj) * G2;
+    const F4 x0 = ToFloat(xin - (ci - t)), y0 = ToFloat(yin - (cj - t));
+    const I4 first = x0 > y0;
+    const F4 i1 = Ones(first), j1 = 1.f - i1;
+    const F4 x1 = x0 - i1 + g, y1 = y0 - j1 + g;
+    const F4 x2 = x0 - 1.f + 2.f * g, y2 = y0 - 1.f + 2.f * g;
+    const I4 ii1 = ii - first, jj1 = jj + 1 + first; // the masks are -1 where set
+    const auto at = [](int index) { return perm[static_cast<size_t>(index)]; };
+    const auto grad = [this](int index) { return _permGrad2[static_cast<size_t>(index)].data(); };
+    // The gradients of a corner in all lanes: (x, y) pairs, two lanes to a vector.
+    const auto gather = [&](int a, int b, int c, int d, F4& gx, F4& gy) {
+        const F4 lo = Pairs(grad(a), grad(b)), hi = Pairs(grad(c), grad(d));
+        gx = __builtin_shufflevector(lo, hi, 0, 2, 4, 6);
+        gy = __builtin_shufflevector(lo, hi, 1, 3, 5, 7);
+    };
+    F4 gx0, gy0, gx1, gy1, gx2, gy2;
+    gather(ii[0] + at(jj[0]), ii[1] + at(jj[1]), ii[2] + at(jj[2]), ii[3] + at(jj[3]), gx0, gy0);
+    gather(ii1[0] + at(jj1[0]), ii1[1] + at(jj1[1]), ii1[2] + at(jj1[2]), ii1[3] + at(jj1[3]), gx1, gy1);
+    gather(ii[0] + 1 + at(jj[0] + 1), ii[1] + 1 + at(jj[1] + 1), ii[2] + 1 + at(jj[2] + 1),
+           ii[3] + 1 + at(jj[3] + 1), gx2, gy2);
+    const F4 zero{0.f, 0.f, 0.f, 0.f};
+    const auto corner = [&](const F4& x, const F4& y, const F4& gx, const F4& gy) {
+        F4 w = 0.5f - x * x - y * y;
+        w = w > 0.f ? w : zero;
+        w *= w;
+        return w * w * (gx * x + gy * y);
+    };
+    return 0.5f + 35.f * (corner(x0, y0, gx0, gy0) + corner(x1, y1, gx1, gy1) + corner(x2, y2, gx2, gy2));
+}
+
+inline noise_lanes::F4 SimplexAlgorithm::noise3DLanes(const noise_lanes::D4& xin, const noise_lanes::D4& yin,
+                                                      const noise_lanes::D4& zin) const {
+    using namespace noise_lanes;
+    constexpr double F3 = 1.0 / 3.0;
+    constexpr double G3 = 1.0 / 6.0;
+    constexpr float g = 1.f / 6.f;
+    const D4 s = (xin + yin + zin) * F3;
+    D4 ci, cj, ck;
+    I4 ii, jj, kk;
+    Cell(xin + s, true, ci, ii);
+    Cell(yin + s, true, cj, jj);
+    Cell(zin + s, true, ck, kk);
+    const D4 t = (ci + cj + ck) * G3;
+    const F4 x0 = ToFloat(xin - (ci - t)), y0 = ToFloat(yin - (cj - t)), z0 = ToFloat(zin - (ck - t));
+    // The second and third corners by the order of the offsets, as in noise3D (masks are -1 where
+    // set, so subtracting one adds 1).
+    const I4 xy = x0 >= y0, yz = y0 >= z0, xz = x0 >= z0;
+    const I4 i1 = xy & (yz | xz), j1 = ~xy & yz, k1 = ~yz & ~(xy & xz);
+    const I4 i2 = xy | (yz & xz), j2 = ~xy | yz, k2 = ~yz | (~xy & ~xz);
+    const F4 x1 = x0 - Ones(i1) + g, y1 = y0 - Ones(j1) + g, z1 = z0 - Ones(k1) + g;
+    const F4 x2 = x0 - Ones(i2) + 2.f * g, y2 = y0 - Ones(j2) + 2.f * g, z2 = z0 - Ones(k2) + 2.f * g;
+    const F4 x3 = x0 - 1.f + 3.f * g, y3 = y0 - 1.f + 3.f * g, z3 = z0 - 1.f + 3.f * g;
+    const I4 ia = ii - i1, ja = jj - j1, ka = kk - k1;
+    const I4 ib = ii - i2, jb = jj - j2, kb = kk - k2;
+    const auto at = [](int index) { return perm[static_cast<size_t>(index)]; };
+    const auto grad = [this](int index) { return _permGrad4[static_cast<size_t>(index)]; };
+    // A corner's gradients in all lanes: one (x, y, z, 0) vector per lane, turned into columns.
+    const auto gather = [&](const I4& i, const I4& j, const I4& k, F4& gx, F4& gy, F4& gz) {
+        F4 unused;
+        Transpose(grad(i[0] + at(j[0] + at(k[0]))), grad(i[1] + at(j[1] + at(k[1]))),
+                  grad(i[2] + at(j[2] + at(k[2]))), grad(i[3] + at(j[3] + at(k[3]))), gx, gy, gz, unused);
+    };
+    const I4 one{1, 1, 1, 1};
+    F4 gx0, gy0, gz0, gx1, gy1, gz1, gx2, gy2, gz2, gx3, gy3, gz3;
+    gather(ii, jj, kk, gx0, gy0, gz0);
+    gather(ia, ja, ka, gx1, gy1, gz1);
+    gather(ib, jb, kb, gx2, gy2, gz2);
+    gather(ii + one, jj + one, kk + one, gx3, gy3, gz3);
+    const F4 zero{0.f, 0.f, 0.f, 0.f};
+    const auto corner = [&](const F4& x, const F4& y, const F4& z, const F4& gx, const F4& gy, const F4& gz) {
+        F4 w = 0.5f - x * x - y * y - z * z;
+        w = w > 0.f ? w : zero;
+        w *= w;
+        return w * w * (gx * x + gy * y + gz * z);
+    };
+    return 0.5f + 32.f * ((corner(x0, y0, z0, gx0, gy0, gz0) + corner(x1, y1, z1, gx1, gy1, gz1)) +
+                          (corner(x2, y2, z2, gx2, gy2, gz2) + corner(x3, y3, z3, gx3, gy3, gz3)));
 }
