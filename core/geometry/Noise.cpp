@@ -34,7 +34,25 @@ Noise::Noise(int seed) : Noise(engine::Random(static_cast<uint64_t>(static_cast<
 Noise::Noise(engine::Random random) : _random(random), _perlin(_random), _simplex(_random) {}
 
 void Noise::addChannel(const Channel& channel) {
+    const double scale = channel.scale;
+    double stretch = 1.0;
+    switch (channel.algorithm) {
+    case Algorithm::Perlin3d:
+        break;
+    case Algorithm::Simplex2d:
+        stretch = 1.7;
+        break;
+    case Algorithm::Simplex3d:
+    case Algorithm::Marble3d:
+    case Algorithm::Turbulence3d:
+        stretch = 1.5;
+        break;
+    case Algorithm::Wood3d:
+        stretch = 1.4;
+        break;
+    }
     _channel.push_back(channel);
+    _baseFactor.push_back(1.0 / (scale * stretch));
 }
 
 float Noise::getNoise(const engine::Vector3& p, std::string_view channelName) const {
@@ -116,7 +134,7 @@ float Noise::getRawNoise(const engine::Vector3& p, int channelID) const {
     const Channel& c = _channel.at(static_cast<size_t>(channelID));
     const double offset = channelID * 10000.0;
     const double qx = p.x + offset, qy = p.y + offset, qz = p.z + offset;
-    const double scale = c.scale;
+    const double base = _baseFactor[static_cast<size_t>(channelID)];
     double sum = 0.0, total = 0.0;
     const FractalSettings& f = c.fractalsettings;
     const auto perlinLanes = [&](const D4& k) { return _perlin.noise3DLanes(qx * k, qy * k, qz * k); };
@@ -132,38 +150,35 @@ float Noise::getRawNoise(const engine::Vector3& p, int channelID) const {
     switch (c.algorithm) {
     case Algorithm::Perlin3d:
         SumLayers(
-            f, 1.0 / scale, [&](const D4& a, const D4& k) { return Weighted(a, perlinLanes(k)); },
+            f, base, [&](const D4& a, const D4& k) { return Weighted(a, perlinLanes(k)); },
             [&](double a, double k) { return a * _perlin.noise3D(qx * k, qy * k, qz * k); }, sum, total);
         break;
     case Algorithm::Simplex2d:
         SumLayers(
-            f, 1.0 / (scale * 1.7),
+            f, base,
             [&](const D4& a, const D4& k) { return Weighted(a, _simplex.noise2DLanes(qx * k, qz * k)); },
             [&](double a, double k) { return a * _simplex.noise2D(qx * k, qz * k); }, sum, total);
         break;
     case Algorithm::Simplex3d:
         SumLayers(
-            f, 1.0 / (scale * 1.5), [&](const D4& a, const D4& k) { return Weighted(a, simplexLanes(k)); },
+            f, base, [&](const D4& a, const D4& k) { return Weighted(a, simplexLanes(k)); },
             [&](double a, double k) { return a * _simplex.noise3D(qx * k, qy * k, qz * k); }, sum, total);
         break;
     case Algorithm::Marble3d:
         SumLayers(
-            f, 1.0 / (scale * 1.5),
-            [&](const D4& a, const D4& k) { return Shaped(a, k, simplexLanes(k), marble); },
+            f, base, [&](const D4& a, const D4& k) { return Shaped(a, k, simplexLanes(k), marble); },
             [&](double a, double k) { return marble(a, k, _simplex.noise3D(qx * k, qy * k, qz * k)); }, sum,
             total);
         break;
     case Algorithm::Turbulence3d:
         SumLayers(
-            f, 1.0 / (scale * 1.5),
-            [&](const D4& a, const D4& k) { return Shaped(a, k, perlinLanes(k), turbulence); },
+            f, base, [&](const D4& a, const D4& k) { return Shaped(a, k, perlinLanes(k), turbulence); },
             [&](double a, double k) { return turbulence(a, k, _perlin.noise3D(qx * k, qy * k, qz * k)); },
             sum, total);
         break;
     case Algorithm::Wood3d:
         SumLayers(
-            f, 1.0 / (scale * 1.4),
-            [&](const D4& a, const D4& k) { return Shaped(a, k, simplexLanes(k), wood); },
+            f, base, [&](const D4& a, const D4& k) { return Shaped(a, k, simplexLanes(k), wood); },
             [&](double a, double k) { return wood(a, k, _simplex.noise3D(qx * k, qy * k, qz * k)); }, sum,
             total);
         break;

@@ -84,6 +84,9 @@ private:
 
     engine::Random _random;
     std::vector<Channel> _channel;
+    // Per channel, the factor from a point to the first layer's coordinates, 1 / (scale × the
+    // algorithm's stretch): worked out once here, since a division stalls every sample.
+    std::vector<double> _baseFactor;
     PerlinAlgorithm _perlin;
     SimplexAlgorithm _simplex;
 };

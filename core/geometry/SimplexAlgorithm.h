@@ -193,9 +193,12 @@ inline noise_lanes::F4 SimplexAlgorithm::noise3DLanes(const noise_lanes::D4& xin
     const D4 s = (xin + yin + zin) * F3;
     D4 ci, cj, ck;
     I4 ii, jj, kk;
-    Cell(xin + s, true, ci, ii);
-    Cell(yin + s, true, cj, jj);
-    Cell(zin + s, true, ck, kk);
+    // The plain floor, not fastfloor: on a whole number at or below 0 the cell above is taken
+    // rather than the one below, and the value is the same (the noise is continuous across cells,
+    // no corner outside a cell reaches into it), for a tenth less work.
+    Cell(xin + s, false, ci, ii);
+    Cell(yin + s, false, cj, jj);
+    Cell(zin + s, false, ck, kk);
     const D4 t = (ci + cj + ck) * G3;
     const F4 x0 = ToFloat(xin - (ci - t)), y0 = ToFloat(yin - (cj - t)), z0 = ToFloat(zin - (ck - t));
     // The second and third corners by the order of the offsets, as in noise3D (masks are -1 where
@@ -206,22 +209,29 @@ inline noise_lanes::F4 SimplexAlgorithm::noise3DLanes(const noise_lanes::D4& xin
     const F4 x1 = x0 - Ones(i1) + g, y1 = y0 - Ones(j1) + g, z1 = z0 - Ones(k1) + g;
     const F4 x2 = x0 - Ones(i2) + 2.f * g, y2 = y0 - Ones(j2) + 2.f * g, z2 = z0 - Ones(k2) + 2.f * g;
     const F4 x3 = x0 - 1.f + 3.f * g, y3 = y0 - 1.f + 3.f * g, z3 = z0 - 1.f + 3.f * g;
-    const I4 ia = ii - i1, ja = jj - j1, ka = kk - k1;
-    const I4 ib = ii - i2, jb = jj - j2, kb = kk - k2;
-    const auto at = [](int index) { return perm[static_cast<size_t>(index)]; };
-    const auto grad = [this](int index) { return _permGrad4[static_cast<size_t>(index)]; };
-    // A corner's gradients in all lanes: one (x, y, z, 0) vector per lane, turned into columns.
-    const auto gather = [&](const I4& i, const I4& j, const I4& k, F4& gx, F4& gy, F4& gz) {
-        F4 unused;
-        Transpose(grad(i[0] + at(j[0] + at(k[0]))), grad(i[1] + at(j[1] + at(k[1]))),
-                  grad(i[2] + at(j[2] + at(k[2]))), grad(i[3] + at(j[3] + at(k[3]))), gx, gy, gz, unused);
-    };
     const I4 one{1, 1, 1, 1};
+    // The lattice coordinates of the corners, written out whole and read back lane by lane: one
+    // load each, where taking lanes out of the registers costs two or three instructions.
+    const I4 corners[12] = {ii,      jj,      kk,      ii - i1,  jj - j1,  kk - k1,
+                            ii - i2, jj - j2, kk - k2, ii + one, jj + one, kk + one};
+    alignas(16) int32_t lattice[12][4];
+    __builtin_memcpy(lattice, corners, sizeof lattice);
+    __asm__("" : "+m"(lattice)); // left in memory: the compiler would take the lanes out one by one
+    const auto at = [](int index) { return perm[static_cast<size_t>(index)]; };
+    const auto grad = [this, &lattice, at](int c, int l) {
+        return _permGrad4[static_cast<size_t>(lattice[3 * c][l] +
+                                              at(lattice[3 * c + 1][l] + at(lattice[3 * c + 2][l])))];
+    };
+    // A corner's gradients in all lanes: one (x, y, z, 0) vector per lane, turned into columns.
+    const auto gather = [&](int c, F4& gx, F4& gy, F4& gz) {
+        F4 unused;
+        Transpose(grad(c, 0), grad(c, 1), grad(c, 2), grad(c, 3), gx, gy, gz, unused);
+    };
     F4 gx0, gy0, gz0, gx1, gy1, gz1, gx2, gy2, gz2, gx3, gy3, gz3;
-    gather(ii, jj, kk, gx0, gy0, gz0);
-    gather(ia, ja, ka, gx1, gy1, gz1);
-    gather(ib, jb, kb, gx2, gy2, gz2);
-    gather(ii + one, jj + one, kk + one, gx3, gy3, gz3);
+    gather(0, gx0, gy0, gz0);
+    gather(1, gx1, gy1, gz1);
+    gather(2, gx2, gy2, gz2);
+    gather(3, gx3, gy3, gz3);
     const F4 zero{0.f, 0.f, 0.f, 0.f};
     const auto corner = [&](const F4& x, const F4& y, const F4& z, const F4& gx, const F4& gy, const F4& gz) {
         F4 w = 0.5f - x * x - y * y - z * z;
