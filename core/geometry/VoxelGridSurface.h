@@ -133,7 +133,7 @@ private:
     std::vector<engine::Vector3> vertices;
     std::vector<uint32_t> triangles;
     std::vector<engine::Vector2> uvs;
-    std::vector<engine::Vector3> normals;    // all (0, 0, -1)
+    std::vector<engine::Vector3> normals; // all (0, 0, -1)
     std::vector<int> cornersMin, cornersMax; // resolution + 1 entries each
     std::vector<int> xEdgesMin, xEdgesMax;   // resolution entries each
     int yEdgeMin = 0, yEdgeMax = 0;
