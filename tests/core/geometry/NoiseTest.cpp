@@ -12,6 +12,10 @@ namespace {
 
 using engine::Vector3;
 
+struct Vector3d {
+    double x, y, z;
+};
+
 std::vector<Vector3> Grid(float step = 0.37f, int n = 24) {
     std::vector<Vector3> points;
     for (int i = 0; i < n; ++i) {
@@ -80,6 +84,36 @@ TEST(NoiseAlgorithms, EachSimplexGeneratorShufflesItsOwnGradients) {
     EXPECT_EQ(shuffled, initial); // a permutation of the twelve
 }
 
+// Four samples at once, one per lane, against one at a time: points on lattice planes and on whole
+// skewed coordinates at and below 0 (where the lanes take the plain floor), negative ones, and far
+// ones as a channel's offset and a high layer's frequency make them.
+TEST(NoiseAlgorithms, LanesGiveTheSameValuesAsSingleSamples) {
+    using noise_lanes::D4;
+    engine::Random random(21);
+    const PerlinAlgorithm perlin(random);
+    const SimplexAlgorithm simplex(random);
+    const Vector3 points[] = {{0.f, 0.f, 0.f},       {-1.f, -1.f, -1.f},   {-3.f, 2.f, 1.f},
+                              {0.5f, -0.25f, 0.75f}, {-7.3f, 4.1f, -0.6f}, {12.9f, -33.2f, 5.5f}};
+    const D4 factors[] = {{1.0, 2.0, 4.0, 8.0}, {1.0, 1.0, 1.0, 1.0}, {0.37, 0.74, 1.48, 2.96}};
+    for (const double offset : {0.0, -1.0, 20000.0, 70000.0}) {
+        for (const Vector3& p : points) {
+            for (const D4& k : factors) {
+                const double x = p.x + offset, y = p.y + offset, z = p.z + offset;
+                const auto perlinLanes = perlin.noise3DLanes(x * k, y * k, z * k);
+                const auto simplex2 = simplex.noise2DLanes(x * k, z * k);
+                const auto simplex3 = simplex.noise3DLanes(x * k, y * k, z * k);
+                for (int l = 0; l < 4; ++l) {
+                    const double kx = x * k[l], ky = y * k[l], kz = z * k[l];
+                    SCOPED_TRACE(testing::Message() << kx << " " << ky << " " << kz);
+                    EXPECT_NEAR(perlinLanes[l], perlin.noise3D(kx, ky, kz), 2e-6);
+                    EXPECT_NEAR(simplex2[l], simplex.noise2D(kx, kz), 2e-6);
+                    EXPECT_NEAR(simplex3[l], simplex.noise3D(kx, ky, kz), 2e-6);
+                }
+            }
+        }
+    }
+}
+
 TEST(NoiseChannels, TheSameSeedGivesTheSameValuesAndAnotherSeedOthers) {
     auto make = [](int seed) {
         Noise noise(seed);
@@ -116,6 +150,79 @@ TEST(NoiseChannels, FractalLayersAreNormalisedByTheirTotalAmplitude) {
     const double sum = at(k) + 0.5 * at(2 * k) + 0.25 * at(4 * k);
     EXPECT_NEAR(noise.getRawNoise(p, 1), sum / 1.75, 1e-5);
     EXPECT_NEAR(noise.getRawNoise(p, 0), perlin.noise3D(p.x * k, p.y * k, p.z * k), 1e-6);
+}
+
+// Layers go four to a set of lanes, the rest masked or alone: every count is the normalised sum of
+// its layers, each layer as one sample gives it.
+TEST(NoiseChannels, AnyLayerCountIsTheNormalisedSumOfItsLayers) {
+    const Algorithm algorithms[] = {Algorithm::Perlin3d, Algorithm::Simplex2d,    Algorithm::Simplex3d,
+                                    Algorithm::Marble3d, Algorithm::Turbulence3d, Algorithm::Wood3d};
+    for (const Algorithm algorithm : algorithms) {
+        for (int layers = 0; layers <= 9; ++layers) {
+            SCOPED_TRACE(testing::Message()
+                         << "algorithm " << static_cast<int>(algorithm) << ", " << layers << " layers");
+            Noise noise(31);
+            noise.addChannel(Channel("c", algorithm, 3.f, NoiseStyle::Linear, -1.f, 2.f, Edge::Smooth)
+                                 .setFractal(layers, 1.9f, 0.6f));
+            const PerlinAlgorithm& perlin = noise.perlin();
+            const SimplexAlgorithm& simplex = noise.simplex();
+            for (const Vector3& p : Grid(0.83f, 6)) {
+                double sum = 0.0, total = 0.0, amplitude = 1.0, frequency = 1.0;
+                bool nearAStep = false; // wood's rounding jumps: float offsets may land either side
+                for (int layer = 0; layer < layers; ++layer) {
+                    const auto at = [&](double stretch) {
+                        return Vector3d{p.x * frequency / (3.0 * stretch), p.y * frequency / (3.0 * stretch),
+                                        p.z * frequency / (3.0 * stretch)};
+                    };
+                    double value = 0.0;
+                    switch (algorithm) {
+                    case Algorithm::Perlin3d: {
+                        const Vector3d q = at(1.0);
+                        value = amplitude * perlin.noise3D(q.x, q.y, q.z);
+                        break;
+                    }
+                    case Algorithm::Simplex2d: {
+                        const Vector3d q = at(1.7);
+                        value = amplitude * simplex.noise2D(q.x, q.z);
+                        break;
+                    }
+                    case Algorithm::Simplex3d: {
+                        const Vector3d q = at(1.5);
+                        value = amplitude * simplex.noise3D(q.x, q.y, q.z);
+                        break;
+                    }
+                    case Algorithm::Marble3d: {
+                        const Vector3d q = at(1.5);
+                        const double t = simplex.noise3D(q.x, q.y, q.z);
+                        value = amplitude * (0.5 + 0.5 * std::sin(2.0 * q.x + 2.0 * t));
+                        break;
+                    }
+                    case Algorithm::Turbulence3d: {
+                        const Vector3d q = at(1.5);
+                        value = std::fabs(amplitude * (2.0 * perlin.noise3D(q.x, q.y, q.z) - 1.0));
+                        break;
+                    }
+                    case Algorithm::Wood3d: {
+                        const Vector3d q = at(1.4);
+                        const double t = simplex.noise3D(q.x, q.y, q.z) * 10.0;
+                        nearAStep |= std::fabs(std::fabs(t - std::trunc(t)) - 0.5) < 1e-3;
+                        value = amplitude * (t - std::nearbyint(t));
+                        break;
+                    }
+                    }
+                    sum += value;
+                    total += amplitude;
+                    amplitude *= 0.6f;
+                    frequency *= 1.9f;
+                }
+                if (nearAStep) {
+                    continue;
+                }
+                const double v = total != 0.0 ? sum / total : 0.0;
+                EXPECT_NEAR(noise.getRawNoise(p, 0), -1.0 + 3.0 * v, 2e-5) << p.x << " " << p.y << " " << p.z;
+            }
+        }
+    }
 }
 
 TEST(NoiseChannels, TwoChannelsOfOneAlgorithmSampleDifferentRegions) {
