@@ -144,6 +144,52 @@ TEST_F(GameEventStorageTest, PastTheCapTheNewestFiveHundredStay) {
     EXPECT_EQ(log->Count(engine::LogLevel::Warning, "each new one now replaces the oldest"), 1);
 }
 
+// A full store keeps its newest events in a ring: whatever slot the oldest sits in when the list
+// is read, taken, merged or written, the order is the order the events were made.
+TEST_F(GameEventStorageTest, AFullStoreGoingRoundKeepsItsOrderInMemoryAndInTheFile) {
+    GameEventStorage storage(_path);
+    storage.GetSavedEvents();
+    int64_t next = 0;
+    const auto persist = [&](int count, bool flushEach) {
+        for (int i = 0; i < count; ++i) {
+            storage.Persist(Made(next++));
+            if (flushEach) {
+                ASSERT_TRUE(storage.Flush());
+            }
+        }
+    };
+    const auto newest = [&](int64_t count) {
+        std::vector<int64_t> stamps;
+        for (int64_t s = next - count; s < next; ++s) {
+            stamps.push_back(s);
+        }
+        return stamps;
+    };
+    persist(500, false);
+    persist(3, true); // each write sees the list after one more replacement
+    ASSERT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+
+    persist(1234, false); // round more than twice, the writer taking the changes in bursts
+    ASSERT_TRUE(storage.Flush());
+    ASSERT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+
+    // Taken as a batch, returned with older events, the list is ordered by age from its first slot.
+    std::vector<GameEventStorage::UnsentId> ids;
+    const std::vector<Event> taken = storage.TakeAllAsUnsent(ids);
+    ASSERT_EQ(Stamps(taken), newest(500));
+    persist(7, false);
+    storage.ReturnEvents(taken, ids);
+    ASSERT_TRUE(storage.Flush());
+    ASSERT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+    persist(250, false); // round again from the merged list
+    ASSERT_TRUE(storage.Flush());
+    EXPECT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+}
+
 TEST_F(GameEventStorageTest, TakeAllEmptiesTheStoreAndTheFile) {
     GameEventStorage storage(_path);
     storage.SaveEvents(Series(0, 3));
