@@ -1,4 +1,5 @@
 #include "game/manager/HudBindings.h"
+#include "game/manager/HudTexts.h"
 
 #include "game/manager/CanvasManager.h"
 #include "game/manager/GameManager.h"
@@ -35,6 +36,11 @@ bool InPlayableArea(const InputManager& input, const engine::Vector2& at) {
         if (engine::RectTransformUtility::RectangleContainsScreenPoint(*rect, at)) {
             return false;
         }
+    }
+    // The open admin window takes the touches that fall on it.
+    if (input.IsAdminPanelOpen() &&
+        engine::RectTransformUtility::RectangleContainsScreenPoint(*input.AdminPanelRect, at)) {
+        return false;
     }
     return true;
 }
@@ -211,7 +217,7 @@ void HudLevelLabel::LateUpdate() {
     const int level = core->RealLevel();
     if (level != _shown) {
         _shown = level;
-        text->text = "LEVEL " + std::to_string(level);
+        text->text = hudtexts::Get("Hud_LevelN", std::to_string(level));
     }
 }
 
