@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -233,6 +234,9 @@ std::string CheckHeaders(const std::vector<HttpHeader>& headers) {
 // [SECTION] Main thread
 // ---------------------------------------------------------------------------------------------
 
+class Client;
+Client& TheClient();
+
 class Client {
 public:
     Client() = default;
@@ -406,7 +410,13 @@ private:
     // The worker's loop: take new and cancelled requests, drive the transfers, hand over what ended.
     void Run() {
         static std::once_flag curlReady;
-        std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        std::call_once(curlReady, [] {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+            // Handlers run in the reverse order of their registration: this one, registered after
+            // the TLS library's own clean-up, stops the worker before that clean-up runs, so the
+            // worker's thread state is freed as it ends rather than left behind.
+            std::atexit([] { TheClient().Shutdown(); });
+        });
         CURLM* const multi = curl_multi_init();
         {
             std::lock_guard lock(_mutex);
