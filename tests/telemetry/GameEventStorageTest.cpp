@@ -372,6 +372,48 @@ TEST_F(GameEventStorageTest, KillDuringAWriteLeavesTheOldOrTheNewFileWhole) {
     }
 }
 
+// A full store told one change at a time: whatever write a kill cuts off, the file holds the
+// newest 500 of some moment, in order.
+TEST_F(GameEventStorageTest, KillWhileAFullStoreGoesRoundLeavesFiveHundredInOrder) {
+    {
+        GameEventStorage storage(_path);
+        storage.SaveEvents(Series(0, 500, std::string(2000, 'a')));
+        ASSERT_TRUE(storage.Flush());
+    }
+    const std::string temp = _path + ".tmp";
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GameEventStorage storage(_path);
+            storage.GetSavedEvents();
+            for (int64_t stamp = 500 + round * 1000000;; ++stamp) {
+                storage.Persist(Made(stamp, std::string(2000, 'b')));
+                ::usleep(20);
+            }
+        }
+        for (int i = 0; i < 100000 && !fs::exists(temp); ++i) {
+            ::usleep(100);
+        }
+        ::usleep(20000); // several writes in, the writer taking the changes in bursts
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        engine::ScopedLogCapture log;
+        const std::vector<int64_t> stamps = Stamps(Reload());
+        ASSERT_EQ(stamps.size(), 500u) << "round " << round;
+        for (std::size_t i = 1; i < stamps.size(); ++i) {
+            // Each round's events follow what the file held, from a stamp of their own.
+            const bool roundStart = (stamps[i] - 500) % 1000000 == 0 && stamps[i] > stamps[i - 1];
+            ASSERT_TRUE(stamps[i] == stamps[i - 1] + 1 || roundStart)
+                << "round " << round << ": " << stamps[i - 1] << " then " << stamps[i];
+        }
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, ""), 0) << "round " << round;
+    }
+}
+
 TEST_F(GameEventStorageTest, UnsentEventsStayInTheFileUntilForgottenAndJoinTheStoreAtTheNextStart) {
     std::vector<GameEventStorage::UnsentId> batch;
     {
