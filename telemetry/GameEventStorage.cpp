@@ -696,7 +696,8 @@ void GameEventStorage::WriterLoop() {
                 listChanged = true;
                 break;
             case Change::Kind::ListDropOldest:
-                list.erase(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(std::min(change.size, list.size())));
+                list.erase(list.begin(),
+                           list.begin() + static_cast<std::ptrdiff_t>(std::min(change.size, list.size())));
                 listChanged = true;
                 break;
             case Change::Kind::ListClear:

@@ -70,7 +70,8 @@ public:
     GameEventStorage& operator=(const GameEventStorage&) = delete;
 
     // Reads the file into the store, replacing what it held, and returns the stored events; events a
-    // previous run left unsent join them by age (under the cap). Meant for start-up.
+    // previous run left unsent join them by age (under the cap). Meant for start-up; the list it
+    // returns is read before the next change.
     const std::vector<Event>& GetSavedEvents();
     // A copy of the stored events, oldest first.
     std::vector<Event> Events() const;
@@ -161,8 +162,8 @@ private:
     std::condition_variable _written;
     std::vector<Change> _pendingChanges; // in the order they were made
     std::string _pendingBytes;           // encodings of the UnsentAdd changes
-    uint64_t _requested = 0;                         // changes handed to the writer
-    uint64_t _completed = 0;                         // changes written (or failed)
+    uint64_t _requested = 0;             // changes handed to the writer
+    uint64_t _completed = 0;             // changes written (or failed)
     bool _lastWriteOk = true;
     bool _failureReported = false; // writer thread only: a failing stretch of writes is told once
     bool _stopping = false;
