@@ -84,10 +84,12 @@ using noise_lanes::F4;
 // The fractal sum of one channel. Layers go four at a time, one per lane: `lanes(a, k)` gives the
 // sum over the lanes of layer value times amplitude a at q * k (a lane without a layer has
 // amplitude 0 and repeats the last layer's frequency, so that its value stays finite). A last
-// single layer is cheaper alone: `one(a, k)` is its value times a. The algorithm is chosen once per
+// single layer is cheaper alone: `one(a, k)` is its value times a. The two are taken by reference:
+// copied into the call, their captures would be written piecewise and read back whole, a stall on
+// every sample. The algorithm is chosen once per
 // call, outside the layer loop.
 template <class Lanes, class One>
-void SumLayers(const FractalSettings& f, double baseFactor, Lanes lanes, One one, double& sum,
+void SumLayers(const FractalSettings& f, double baseFactor, const Lanes& lanes, const One& one, double& sum,
                double& total) {
     const double gain = f.gain, lacunarity = f.lacunarity;
     double amplitude = 1.0, frequency = 1.0;
