@@ -14,7 +14,7 @@ const char* CommandLineUsage() {
     return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
            "FILE] [--cap SECONDS]\n"
            "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
-           "[--notch] [--help]\n"
+           "[--notch] [--audio-out FILE] [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
            "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
            "  --headless     no window and no audio device; runs on a virtual clock\n"
@@ -35,7 +35,9 @@ const char* CommandLineUsage() {
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
            "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
            "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n"
-           "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n";
+           "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n"
+           "  --audio-out FILE   write what the game sounds like (the mixer's output, music and effects)\n"
+           "                 to a WAV file, headless too: a headless run mixes on its virtual clock\n";
 }
 
 std::string EffectiveBot(const CommandLine& cl) {
@@ -128,6 +130,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                                       : error;
                 return std::nullopt;
             }
+        } else if (arg == "--audio-out") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--audio-out needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.audioOut = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) {
                 error = error.empty() ? "--screenshot needs a file name" : error;

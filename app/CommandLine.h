@@ -22,6 +22,7 @@ struct CommandLine {
     std::string screenshot; // PNG of the window written when the run stops; empty: none
     float frameTime = 0.f;  // above 0: each window frame lasts exactly this long (recordings, tests)
     bool notch = false;     // the screen's top and bottom are covered as on a phone with a notch
+    std::string audioOut;   // WAV file of everything the mixer outputs during the run; empty: none
 };
 
 // Who plays: the bot named by --bot, or "terrain" for a headless run without one; empty when a

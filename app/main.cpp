@@ -9,6 +9,7 @@
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/RaceSession.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/input/Input.h"
@@ -103,6 +104,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Started before the scenes, so that the recording holds the run from its first sound.
+    if (!cl->audioOut.empty() && !engine::AudioMixer::Instance().StartCapture(cl->audioOut)) {
+        std::fprintf(stderr, "racegame: cannot write the audio file %s\n", cl->audioOut.c_str());
+        engine::KeyValueStore::Main().Close();
+        return 1;
+    }
+
     RaceSceneOptions options;
     options.startAtLevel = cl->level;
     options.seed = cl->seed;
@@ -169,6 +177,10 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+    }
+    if (!cl->audioOut.empty() && !engine::AudioMixer::Instance().StopCapture()) {
+        std::fprintf(stderr, "racegame: the audio file %s could not be written whole\n", cl->audioOut.c_str());
+        status = 1;
     }
     if (!cl->screenshot.empty() && !engine::RenderSystem::Instance().Screenshot(cl->screenshot)) {
         std::fprintf(stderr, "racegame: could not write the screenshot %s\n", cl->screenshot.c_str());

@@ -6,6 +6,7 @@
 
 #include "core/CoreGameManager.h"
 #include "core/TutorialManager.h"
+#include "core/things/SoundManager.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Math.h"
@@ -56,28 +57,31 @@ void HudScreenAnimations::Apply(engine::GameObject& screen, const Screen& state)
     screen.GetTransform().SetLocalScale({zoom, zoom, 1.f});
 }
 
-void HudScreenAnimations::Play(const char* parameter, engine::GameObject* screen, Screen& state,
-                               void (CanvasManager::*onHidden)()) {
+int HudScreenAnimations::Play(const char* parameter, engine::GameObject* screen, Screen& state,
+                              void (CanvasManager::*onHidden)()) {
     if (screen == nullptr) {
-        return;
+        return 0;
     }
     const float dt = engine::Time::UnscaledDeltaTime();
+    int change = 0;
     if (animator->GetBool(parameter)) {
         if (!screen->ActiveSelf() || state.hiding) {
             if (!screen->ActiveSelf()) {
                 state.shown = 0.f;
                 screen->SetActive(true);
+                change = 1;
             }
             state.hiding = false;
         }
         state.shown = std::min(1.f, state.shown + dt / kShowDuration);
         Apply(*screen, state);
-        return;
+        return change;
     }
     if (!screen->ActiveSelf()) {
         state = Screen{};
-        return;
+        return 0;
     }
+    change = state.hiding ? 0 : -1;
     state.hiding = true;
     state.shown = std::max(0.f, state.shown - dt / kHideDuration);
     Apply(*screen, state);
@@ -85,16 +89,30 @@ void HudScreenAnimations::Play(const char* parameter, engine::GameObject* screen
         state = Screen{};
         (canvas->*onHidden)();
     }
+    return change;
+}
+
+void HudScreenAnimations::Sound(SoundSettings& sound) {
+    CoreGameManager* core = CoreGameManager::Instance();
+    if (core != nullptr && core->SoundManager != nullptr) {
+        core->SoundManager->PlayFromTransformLocalNeutral(sound, GetTransform());
+    }
 }
 
 void HudScreenAnimations::LateUpdate() {
     if (canvas == nullptr || animator == nullptr) {
         return;
     }
-    Play(CanvasManager::kShowScreenPlay, canvas->StartObjectSpawned, _play,
-         &CanvasManager::AnimEventHidePlay);
+    const int start = Play(CanvasManager::kShowScreenPlay, canvas->StartObjectSpawned, _play,
+                           &CanvasManager::AnimEventHidePlay);
     Play(CanvasManager::kShowScreenEnd, canvas->EndObjectSpawned, _end, &CanvasManager::AnimEventHideEnd);
-    Play(CanvasManager::kShowTuto, canvas->TutoObjectSpawned, _tuto, &CanvasManager::AnimEventHideTuto);
+    const int tuto =
+        Play(CanvasManager::kShowTuto, canvas->TutoObjectSpawned, _tuto, &CanvasManager::AnimEventHideTuto);
+    if (start > 0) {
+        Sound(showSound);
+    } else if (start < 0 || tuto < 0) {
+        Sound(hideSound);
+    }
 
     const float dt = engine::Time::UnscaledDeltaTime();
     if (header != nullptr) {
@@ -110,9 +128,17 @@ void HudScreenAnimations::LateUpdate() {
     }
     if (engine::GameObject* settings = canvas->SettingsScreen) {
         if (settings->ActiveSelf()) {
+            if (!_settingsOpen) {
+                Sound(showSound);
+            }
             _settings.shown = std::min(1.f, _settings.shown + dt / kShowDuration);
             Apply(*settings, _settings);
+            _settingsOpen = true;
         } else {
+            if (_settingsOpen) {
+                Sound(hideSound);
+            }
+            _settingsOpen = false;
             _settings = Screen{};
         }
     }

@@ -7,7 +7,9 @@
 //    raises the HUD's end-of-hide event (AnimEventHidePlay, AnimEventHideEnd, AnimEventHideTuto).
 //    A screen takes no presses while it hides. The header slides down from above and fades in
 //    with "ShowHeader" (and back up when it turns false); the settings screen fades in whenever
-//    it is opened.
+//    it is opened. The start and settings screens sound as they come and go, the tutorial screen as
+//    it goes (its pop-up sound is the tutorial manager's; the end screen's are the framework UI
+//    manager's).
 //  - HudButtonRow centres the shown switch buttons in their row.
 //  - HudButtonTint greys a button's pictures while the button itself is not interactable (the
 //    switch button of the current form).
@@ -18,6 +20,8 @@
 //    in the playable area after a new game calls the race manager's onPlayerTouch and shows the
 //    switch-button panel. A press on a HUD button is not such a touch, nor is one while the
 //    tutorial screen is up.
+
+#include "core/things/SoundSettings.h"
 
 #include "engine/base/Color.h"
 #include "engine/object/Component.h"
@@ -48,6 +52,8 @@ public:
     CanvasManager* canvas = nullptr;
     engine::Animator* animator = nullptr;
     engine::CanvasGroup* header = nullptr; // optional; its object slides
+    SoundSettings showSound;               // a screen comes up
+    SoundSettings hideSound;               // a screen goes
 
     void LateUpdate() override;
 
@@ -62,8 +68,10 @@ private:
         float shown = 0.f;
         bool hiding = false;
     };
-    void Play(const char* parameter, engine::GameObject* screen, Screen& state,
-              void (CanvasManager::*onHidden)());
+    // Returns +1 in the frame the screen starts showing, -1 in the frame it starts hiding.
+    int Play(const char* parameter, engine::GameObject* screen, Screen& state,
+             void (CanvasManager::*onHidden)());
+    void Sound(SoundSettings& sound);
     static void Apply(engine::GameObject& screen, const Screen& state);
 
     Screen _play;
@@ -71,6 +79,7 @@ private:
     Screen _tuto;
     Screen _header;
     Screen _settings;
+    bool _settingsOpen = false;
 };
 
 class HudButtonTint : public engine::Component {

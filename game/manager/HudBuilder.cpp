@@ -14,6 +14,7 @@
 #include "game/manager/UIManager.h"
 #include "game/race/Controller.h"
 #include "game/view/RaceLook.h"
+#include "game/view/RaceSounds.h"
 
 #include "core/CoreGameManager.h"
 #include "core/ui/CoreUIManager.h"
@@ -115,7 +116,9 @@ engine::Button& TileButton(Scene& scene, RaceScene& out, const std::string& name
         Label(scene, "Caption", o, {captionX, 0.f}, caption, captionSize);
     }
     NotPlayable(out, o);
-    return o.AddComponent<engine::Button>();
+    auto& button = o.AddComponent<engine::Button>();
+    AddClickSound(button);
+    return button;
 }
 
 GameObject& Card(Scene& scene, const std::string& name, GameObject& parent, Vector2 offset, Vector2 size) {
@@ -396,6 +399,7 @@ GameObject& BuildSettingsScreen(Scene& scene, RaceScene& out, GameObject& panel,
                                        HudColors::kClose, "Cross", "CLOSE", 64.f);
     CanvasManager* hudPtr = &hud;
     sound.onClick.Subscribe([hudPtr] { hudPtr->ClickSound(); });
+    AddClickSound(sound); // after the toggle: heard when it turns the sound on
     close.onClick.Subscribe([hudPtr] { hudPtr->HideSettings(); });
 
     hud.SoundIcon = &icon;
@@ -481,6 +485,12 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     animations.canvas = &hud;
     animations.animator = &animator;
     animations.header = header.header->GetComponent<engine::CanvasGroup>();
+    animations.showSound = SoundSettings(RaceSounds::kScreenShow);
+    animations.hideSound = SoundSettings(RaceSounds::kScreenHide);
+    if (out.core.core != nullptr && out.core.core->UIManager != nullptr) {
+        out.core.core->UIManager->soundShowDeathMenu = SoundSettings(RaceSounds::kScreenShow);
+        out.core.core->UIManager->soundHideDeathMenu = SoundSettings(RaceSounds::kScreenHide);
+    }
 
     ui.tutoLevelGroup = &tutoGroup;
     ui.switchButtonGroup = switches.GetComponent<engine::CanvasGroup>();

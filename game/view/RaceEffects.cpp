@@ -8,7 +8,11 @@
 #include "game/race/RacerBuilder.h"
 #include "game/race/RacerPresentation.h"
 
+#include "game/view/RaceSounds.h"
+
+#include "core/CoreGameManager.h"
 #include "core/things/Pool.h"
+#include "core/things/SoundManager.h"
 #include "core/things/SpecialEffect.h"
 
 #include "engine/base/Log.h"
@@ -96,14 +100,34 @@ engine::Template StandalonePerfect(const RaceEffectsLook& look) {
 
 // [SECTION] Pooled -------------------------------------------------------------------------------
 
-// An element of a race effect's pool: one burst, ending by itself once its particles are done; the
-// perfect effect ends on time instead, so that its word is seen to the end.
-engine::Template PooledBurst(std::string name, const ParticleLook& particles, const RaceEffectsLook* word) {
+// A second sound of a pooled effect, started with its first (the perfect chime's boost whoosh),
+// a record of its own so that neither cuts the other.
+class SecondSound final : public engine::Component {
+public:
+    SoundSettings sound;
+
+    void Play() {
+        CoreGameManager* core = CoreGameManager::Instance();
+        if (core != nullptr && core->SoundManager != nullptr) {
+            core->SoundManager->PlayFromTransformLocalNeutral(sound, GetTransform());
+        }
+    }
+};
+
+struct PooledSounds {
+    SoundRef first = SoundRef::None;
+    SoundRef second = SoundRef::None;
+};
+
+// An element of a race effect's pool: one burst with its sound, ending by itself once its particles
+// and sound are done; the perfect effect ends on time instead, so that its word is seen to the end.
+engine::Template PooledBurst(std::string name, const ParticleLook& particles, const RaceEffectsLook* word,
+                             PooledSounds sounds) {
     auto material = engine::Material::Create(name, Color::White(), false, engine::RenderMode::Transparent);
     std::shared_ptr<RaceEffectsLook> wordLook =
         word != nullptr ? std::make_shared<RaceEffectsLook>(*word) : nullptr;
-    return [name = std::move(name), particles, material, wordLook](Scene& scene,
-                                                                   engine::Transform* parent) -> GameObject& {
+    return [name = std::move(name), particles, material, wordLook,
+            sounds](Scene& scene, engine::Transform* parent) -> GameObject& {
         GameObject& root = scene.CreateGameObject(name, parent);
         root.SetActive(false); // set up before it wakes
         auto& system = root.AddComponent<engine::ParticleSystem>();
@@ -113,6 +137,11 @@ engine::Template PooledBurst(std::string name, const ParticleLook& particles, co
         auto& fx = root.AddComponent<SpecialEffect>();
         fx.particlesNow = {&system};
         fx.shake.IsInGame = false;
+        fx.sound1 = SoundSettings(sounds.first);
+        fx.sound1.IsInGame = sounds.first != SoundRef::None;
+        if (sounds.second != SoundRef::None) {
+            root.AddComponent<SecondSound>().sound = SoundSettings(sounds.second, 1.f, 1.f, 1.f, 0.08f);
+        }
         if (wordLook != nullptr) {
             AddWord(scene, root, *wordLook);
             fx.isAutoDestroy = false;
@@ -143,7 +172,10 @@ public:
                                ": no free effect in its pool, not shown");
             return;
         }
-        effect->Init(GetTransform().Position(), GetTransform().Rotation(), false, -1.f, -1.f);
+        effect->Init(GetTransform().Position(), GetTransform().Rotation(), true, -1.f, -1.f);
+        if (auto* second = effect->GetGameObject().GetComponent<SecondSound>()) {
+            second->Play();
+        }
     }
 
 private:
@@ -160,6 +192,16 @@ engine::Template SpawnFrom(std::string name, Pool* pool) {
 
 } // namespace
 
+ParticleLook CinematicSmoke(const ParticleLook& smoke) {
+    // The switch's puff, grown to hide a whole figure appearing, seen from the end camera.
+    ParticleLook big = smoke;
+    big.count = smoke.count * 2;
+    big.size = {smoke.size.min * 2.5f, smoke.size.max * 2.5f};
+    big.speed = {smoke.speed.min * 1.5f, smoke.speed.max * 1.5f};
+    big.radius = smoke.radius * 2.f;
+    return big;
+}
+
 RaceEffectTemplates StandaloneRaceEffects(const RaceEffectsLook& look) {
     RaceEffectTemplates t;
     t.smoke = BurstEffect("SmokeFx", look.smoke);
@@ -168,24 +210,28 @@ RaceEffectTemplates StandaloneRaceEffects(const RaceEffectsLook& look) {
     t.landing = BurstEffect("GroundHitFx", look.landing);
     t.perfect = StandalonePerfect(look);
     t.coin = BurstEffect("CoinCollectFx", look.coin);
+    t.cinematicSmoke = BurstEffect("CinematicSmokeFx", CinematicSmoke(look.smoke));
     return t;
 }
 
 RaceEffectTemplates PooledRaceEffects(engine::Transform& parent, const RaceEffectsLook& look,
                                       const RaceEffectPoolSizes& sizes) {
     auto pooled = [&parent](const char* name, int size, const ParticleLook& particles,
-                            const RaceEffectsLook* word) {
-        Pool* pool =
-            Pool::Create(std::string("Race") + name, size, PooledBurst(name, particles, word), true, &parent);
+                            const RaceEffectsLook* word, PooledSounds sounds) {
+        Pool* pool = Pool::Create(std::string("Race") + name, size, PooledBurst(name, particles, word, sounds),
+                                  true, &parent);
         return SpawnFrom(name, pool);
     };
+    using namespace RaceSounds;
     RaceEffectTemplates t;
-    t.smoke = pooled("SmokeFx", sizes.smoke, look.smoke, nullptr);
-    t.splash = pooled("SplashWaterFx", sizes.splash, look.splash, nullptr);
-    t.punch = pooled("PunchFx", sizes.punch, look.punch, nullptr);
-    t.landing = pooled("GroundHitFx", sizes.landing, look.landing, nullptr);
-    t.perfect = pooled("PerfectFx", sizes.perfect, look.perfect, &look);
-    t.coin = pooled("CoinCollectFx", sizes.coin, look.coin, nullptr);
+    t.smoke = pooled("SmokeFx", sizes.smoke, look.smoke, nullptr, {kSwitch});
+    t.splash = pooled("SplashWaterFx", sizes.splash, look.splash, nullptr, {kSplash});
+    t.punch = pooled("PunchFx", sizes.punch, look.punch, nullptr, {kPunch});
+    t.landing = pooled("GroundHitFx", sizes.landing, look.landing, nullptr, {kLanding});
+    t.perfect = pooled("PerfectFx", sizes.perfect, look.perfect, &look, {kPerfect, kBoost});
+    t.coin = pooled("CoinCollectFx", sizes.coin, look.coin, nullptr, {kCoin});
+    t.cinematicSmoke =
+        pooled("CinematicSmokeFx", sizes.cinematicSmoke, CinematicSmoke(look.smoke), nullptr, {kSwitch});
     return t;
 }
 

@@ -9,6 +9,11 @@
 #include "game/race/RacerBuilder.h"
 #include "game/race/RacerPresentation.h"
 #include "game/view/RaceEffects.h"
+#include "game/view/RaceMusic.h"
+#include "game/view/RaceSounds.h"
+
+#include "core/CoreGameManager.h"
+#include "core/things/SoundManager.h"
 
 #include "core/ContentPath.h"
 
@@ -323,6 +328,34 @@ void DressRacerEffects(Scene& scene, GameObject& racer, Palette& palette) {
     }
 }
 
+// The result heard as soon as it is known: the fanfare when the player crosses first, the fall
+// when the rival does.
+class FinishSounds final : public engine::Component {
+public:
+    EndLevel* finish = nullptr;
+    SoundSettings win{RaceSounds::kWin};
+    SoundSettings loss{RaceSounds::kLoss};
+
+    void Crossed(bool isPlayer) {
+        CoreGameManager* core = CoreGameManager::Instance();
+        if (finish == nullptr || core == nullptr || core->SoundManager == nullptr) {
+            return;
+        }
+        if (isPlayer && !finish->isAiWin) {
+            core->SoundManager->PlayFromTransformLocalNeutral(win, GetTransform());
+        } else if (!isPlayer && finish->isAiWin) {
+            core->SoundManager->PlayFromTransformLocalNeutral(loss, GetTransform());
+        }
+    }
+};
+
+void AddFinishSounds(EndLevel& finish) {
+    auto& sounds = finish.GetGameObject().AddComponent<FinishSounds>();
+    sounds.finish = &finish;
+    FinishSounds* target = &sounds;
+    finish.RacerCrossed.Subscribe([target](bool isPlayer) { target->Crossed(isPlayer); });
+}
+
 Palette& ScenePalette() {
     // One palette for the process: levels and racers dressed apart still share materials.
     static Palette palette;
@@ -352,6 +385,9 @@ void DressRaceScene(Scene& scene, RaceScene& race) {
     if (race.camera != nullptr) {
         race.camera->SetBackgroundColor({C::kSky.r, C::kSky.g, C::kSky.b, 1.f});
     }
+    if (race.core.core != nullptr) {
+        scene.CreateGameObject("Music").AddComponent<RaceMusic>();
+    }
     // The effects' looks; a file that cannot be read has been reported by the scene assembly,
     // which then built the racers with these same defaults. Pooled when the framework is there to
     // update and reset the pools.
@@ -377,12 +413,18 @@ void DressRaceScene(Scene& scene, RaceScene& race) {
     if (race.rival != nullptr) {
         DressRacer(scene, race.rival->GetGameObject(), true);
     }
-    // The win cinematic's figures are the player's.
+    // The win cinematic's figures are the player's; each appears in a big puff.
     std::vector<EndCinematicManager*> cinematics;
+    std::vector<EndLevel*> finishes;
     for (GameObject* level : race.levelObjects) {
         level->GetComponentsInChildren<EndCinematicManager>(cinematics, true);
+        level->GetComponentsInChildren<EndLevel>(finishes, true);
+    }
+    for (EndLevel* finish : finishes) {
+        AddFinishSounds(*finish);
     }
     for (EndCinematicManager* cinematic : cinematics) {
+        cinematic->SmokeParticules = effects.cinematicSmoke;
         for (GameObject* figure : cinematic->characters) {
             if (engine::Transform* model = figure->GetTransform().Find("Model")) {
                 CharacterType type{};

@@ -196,6 +196,40 @@ TEST_F(MixerTest, RecordKeepsTheNewest) {
     EXPECT_NEAR(mixer.History().back().pitch, 1.f + (AudioMixer::kRecordCapacity + 9) * 0.001f, 1e-6f);
 }
 
+TEST_F(MixerTest, CaptureOfTheNullDeviceWritesTheFramesMixOnTheFrameClock) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "capture_test.wav").string();
+    ASSERT_TRUE(mixer.StartCapture(path));
+    EXPECT_TRUE(mixer.IsHeard());
+    const VoiceHandle v = mixer.Play(Constant("tone", 0.25f, 24000), 1.f); // half a second
+    // Uneven frames whose lengths are no whole number of samples lose none of their time.
+    for (int i = 0; i < 70; ++i) {
+        mixer.Update(i % 2 == 0 ? 1.f / 90.f : 1.f / 210.f);
+    }
+    EXPECT_FALSE(mixer.IsPlaying(v)) << "the capture's mix advances the voices";
+    ASSERT_TRUE(mixer.StopCapture());
+    EXPECT_FALSE(mixer.IsHeard());
+
+    const auto clip = AudioClip::LoadWav(path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->Frequency(), AudioMixer::kOutputRate);
+    EXPECT_NEAR(clip->SampleFrames(), 35.0 * 48000.0 * (1.0 / 90.0 + 1.0 / 210.0), 1.0);
+    const auto& s = clip->Samples();
+    EXPECT_NEAR(s[2 * 100], 0.25f, 1e-3f);
+    EXPECT_NEAR(s[2 * 100 + 1], 0.25f, 1e-3f);
+    EXPECT_NEAR(s[2 * 23990], 0.25f, 1e-3f);
+    EXPECT_EQ(s[2 * 24100], 0.f);
+    std::filesystem::remove(path);
+}
+
+TEST_F(MixerTest, CaptureToAPlaceThatCannotBeWrittenIsRefused) {
+    ScopedLogCapture log;
+    EXPECT_FALSE(mixer.StartCapture("/nonexistent-folder/out.wav"));
+    EXPECT_EQ(log->Count(LogLevel::Error, "[Audio] cannot write the capture"), 1);
+    EXPECT_FALSE(mixer.IsCapturing());
+    EXPECT_TRUE(mixer.StopCapture()) << "nothing to finish";
+}
+
 // --- synthesis ---
 
 int RisingZeroCrossings(const AudioClip& clip, size_t from, size_t to) {
