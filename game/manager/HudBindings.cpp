@@ -1,11 +1,16 @@
 #include "game/manager/HudBindings.h"
 
 #include "game/manager/CanvasManager.h"
+#include "game/manager/EndLevel.h"
 #include "game/manager/GameManager.h"
 #include "game/manager/UIManager.h"
+#include "game/race/AiController.h"
+#include "game/race/Controller.h"
 
 #include "core/CoreGameManager.h"
 #include "core/TutorialManager.h"
+#include "core/data/InfoGamestat.h"
+#include "core/ui/CoreUIManager.h"
 #include "core/things/SoundManager.h"
 
 #include "engine/anim/Animator.h"
@@ -13,10 +18,13 @@
 #include "engine/base/Time.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
+#include "engine/render/Screen.h"
 #include "engine/render/UiLayout.h"
 #include "engine/ui/UiElements.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -144,14 +152,127 @@ void HudScreenAnimations::LateUpdate() {
     }
 }
 
+bool HudButtonTint::IsSelected() const {
+    return button != nullptr && !button->interactable;
+}
+
 void HudButtonTint::LateUpdate() {
     if (button == nullptr) {
         return;
     }
     for (size_t i = 0; i < images.size(); ++i) {
         if (images[i] != nullptr) {
-            images[i]->color = button->interactable ? colors[i] : disabled[i];
+            images[i]->color = colors[i];
         }
+    }
+    const bool selected = IsSelected();
+    if (rim != nullptr) {
+        rim->color = selected ? selectedColor : rimColor;
+    }
+    const float scale = selected ? kSelectedScale : 1.f;
+    if (GetTransform().LocalScale().x != scale) {
+        GetTransform().SetLocalScale({scale, scale, 1.f});
+    }
+}
+
+void HudFillMirror::LateUpdate() {
+    if (source != nullptr && target != nullptr) {
+        target->fillAmount = source->fillAmount;
+    }
+}
+
+void HudTapPrompt::LateUpdate() {
+    if (group == nullptr) {
+        return;
+    }
+    CustomGame::GameManager* game = CustomGame::GameManager::Instance();
+    CoreGameManager* core = CoreGameManager::Instance();
+    bool waiting = game != nullptr && core != nullptr && !game->hasTouchScreen && core->IsGameRunning();
+    if (canvas != nullptr) {
+        const auto up = [](const engine::GameObject* o) { return o != nullptr && o->ActiveSelf(); };
+        waiting = waiting && !up(canvas->TutoObjectSpawned) && !up(canvas->SettingsScreen) &&
+                  !up(canvas->StartObjectSpawned);
+    }
+    const float dt = engine::Time::UnscaledDeltaTime();
+    _shown = std::clamp(_shown + (waiting ? dt / 0.2f : -dt / 0.15f), 0.f, 1.f);
+    _clock = waiting ? _clock + dt : 0.f;
+    group->alpha = Eased(_shown);
+    if (pulse != nullptr) {
+        const float s = 1.f + 0.06f * std::sin(_clock * 6.f);
+        pulse->SetLocalScale({s, s, 1.f});
+    }
+}
+
+namespace {
+
+std::string Seconds(double t) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%.1f s", t);
+    return buffer;
+}
+
+} // namespace
+
+void HudRaceResult::LateUpdate() {
+    CustomGame::GameManager* game = CustomGame::GameManager::Instance();
+    if (game == nullptr) {
+        return;
+    }
+    const double now = engine::Time::ScaledTime();
+    if (!game->hasTouchScreen) {
+        _timing = false;
+        _written = false;
+        return;
+    }
+    if (!_timing) {
+        _timing = true;
+        _touchTime = now;
+        _coinsAtTouch = InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency);
+        _playerTime = -1.0;
+        _rivalTime = -1.0;
+        _gap = 0.f;
+    }
+    EndLevel* finish = game->CurrentEndLevel();
+    if (finish == nullptr) {
+        return;
+    }
+    if (finish->playerHasReachEnd && _playerTime < 0.0) {
+        _playerTime = now - _touchTime;
+        if (game->controller != nullptr && game->aiController != nullptr) {
+            _gap = game->controller->GetTransform().Position().x -
+                   static_cast<Controller*>(game->aiController)->GetTransform().Position().x;
+        }
+    }
+    if (finish->RivalHasReachEnd() && _rivalTime < 0.0) {
+        _rivalTime = now - _touchTime;
+    }
+    // Written while the end screen is up (the rival may still cross behind a won race's screen).
+    const bool endShown = CoreGameManager::Instance() != nullptr &&
+                          CoreGameManager::Instance()->UIManager != nullptr &&
+                          CoreGameManager::Instance()->UIManager->IsShowingDeathScreen();
+    if (endShown) {
+        Write();
+    }
+}
+
+void HudRaceResult::Write() {
+    if (playerLine != nullptr) {
+        playerLine->text = _playerTime >= 0.0 ? "TIME " + Seconds(_playerTime) : "TIME --";
+    }
+    if (rivalLine != nullptr) {
+        if (_rivalTime >= 0.0 && _playerTime >= 0.0 && _rivalTime < _playerTime) {
+            rivalLine->text = "RIVAL " + Seconds(_rivalTime) + " (" + Seconds(_playerTime - _rivalTime) +
+                              " ahead)";
+        } else if (_rivalTime >= 0.0) {
+            rivalLine->text = "RIVAL " + Seconds(_rivalTime);
+        } else {
+            rivalLine->text = "RIVAL " + std::to_string(static_cast<int>(std::lround(_gap))) + " m behind";
+        }
+    }
+    if (coinsLine != nullptr) {
+        const float coins =
+            InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - _coinsAtTouch;
+        coinsLine->text = "COINS +" + std::to_string(std::max(0, static_cast<int>(std::lround(coins))));
     }
 }
 
@@ -225,7 +346,21 @@ void HudScreenPoint::Place() {
     }
     _placed = true;
     const engine::Vector3 atPixels = GetTransform().Position() - parent->Position();
-    const glm::vec3 local = glm::inverse(frame.toScreen) * glm::vec3(atPixels.x, atPixels.y, 1.f);
+    const glm::mat3 toLocal = glm::inverse(frame.toScreen);
+    glm::vec3 local = toLocal * glm::vec3(atPixels.x, atPixels.y, 1.f);
+    if (keepInside.x > 0.f || keepInside.y > 0.f) {
+        // The screen's corners in the parent's frame (the parent's origin is its own position).
+        const engine::Vector3 origin = parent->Position();
+        const glm::vec3 a = toLocal * glm::vec3(-origin.x, -origin.y, 1.f);
+        const glm::vec3 b = toLocal * glm::vec3(static_cast<float>(engine::Screen::Width()) - origin.x,
+                                               static_cast<float>(engine::Screen::Height()) - origin.y, 1.f);
+        const float loX = std::min(a.x, b.x) + keepInside.x;
+        const float hiX = std::max(a.x, b.x) - keepInside.x;
+        const float loY = std::min(a.y, b.y) + keepInside.y;
+        const float hiY = std::max(a.y, b.y) - keepInside.y;
+        local.x = loX <= hiX ? std::clamp(local.x, loX, hiX) : (loX + hiX) * 0.5f;
+        local.y = loY <= hiY ? std::clamp(local.y, loY, hiY) : (loY + hiY) * 0.5f;
+    }
     GetTransform().SetLocalPosition({local.x, local.y, 0.f});
 }
 
@@ -255,6 +390,11 @@ void RaceTouchBinding::Update() {
         at = touch.position;
     }
     if (!touched || !core->IsGameRunning()) {
+        return;
+    }
+    // A press and release within one frame that clicked a HUD button (the gear, or closing the
+    // settings, which hides the button before this frame's look at it) is that button's.
+    if (engine::Button::LastClickFrame() == engine::Time::FrameCount()) {
         return;
     }
     if (canvas != nullptr && canvas->TutoObjectSpawned != nullptr &&

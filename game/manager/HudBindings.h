@@ -11,8 +11,15 @@
 //    it goes (its pop-up sound is the tutorial manager's; the end screen's are the framework UI
 //    manager's).
 //  - HudButtonRow centres the shown switch buttons in their row.
-//  - HudButtonTint greys a button's pictures while the button itself is not interactable (the
-//    switch button of the current form).
+//  - HudButtonTint shows the switch button of the current form (the one not interactable) as
+//    selected: a bright rim and a little larger, its tile and icon in their own colours; it looks
+//    at the buttons in the render phase's run-up (LateUpdate), so the look changes in the frame of
+//    the switch.
+//  - HudFillMirror fills an image as far as another (the header's level bar follows the race's
+//    progress bar).
+//  - HudTapPrompt says "tap to start" while a race waits for its first touch.
+//  - HudRaceResult times the race from the touch and writes the end screen's result lines: the
+//    player's time, the rival's time or how far behind it was, the coins won.
 //  - HudTutoPicture shows the tutorial entry's picture on the tutorial screen.
 //  - HudScreenPoint puts an element made at a screen point there.
 //  - HudLevelLabel names the level on the start screen.
@@ -24,6 +31,7 @@
 #include "core/things/SoundSettings.h"
 
 #include "engine/base/Color.h"
+#include "engine/base/Math.h"
 #include "engine/object/Component.h"
 
 #include <array>
@@ -84,13 +92,63 @@ private:
 
 class HudButtonTint : public engine::Component {
 public:
+    static constexpr float kSelectedScale = 1.12f;
+
     engine::Button* button = nullptr;
-    // The pictures greyed together, with their own colours when the button can be pressed.
+    // The tile and the icon, in their own colours whether selected or not.
     std::array<engine::Image*, 2> images{};
     std::array<engine::Color, 2> colors{};
-    std::array<engine::Color, 2> disabled{};
+    engine::Image* rim = nullptr;  // the button's frame: rimColor, selectedColor when selected
+    engine::Color rimColor{};
+    engine::Color selectedColor{};
 
     void LateUpdate() override;
+    bool IsSelected() const;
+};
+
+class HudFillMirror : public engine::Component {
+public:
+    engine::Image* source = nullptr;
+    engine::Image* target = nullptr;
+
+    void LateUpdate() override;
+};
+
+class HudTapPrompt : public engine::Component {
+public:
+    CanvasManager* canvas = nullptr;    // its tutorial and settings screens hold the prompt back
+    engine::CanvasGroup* group = nullptr; // the prompt, faded in and out
+    engine::Transform* pulse = nullptr;   // grows and shrinks while shown
+
+    void LateUpdate() override;
+
+private:
+    float _shown = 0.f;
+    float _clock = 0.f;
+};
+
+class HudRaceResult : public engine::Component {
+public:
+    engine::Text* playerLine = nullptr; // "TIME 31.2 s"
+    engine::Text* rivalLine = nullptr;  // "RIVAL 33.0 s" or "RIVAL 12 m behind"
+    engine::Text* coinsLine = nullptr;  // "COINS +4"
+
+    void LateUpdate() override;
+
+    // What the last race's lines were made from, for tests.
+    double PlayerTime() const { return _playerTime; }
+    double RivalTime() const { return _rivalTime; }
+
+private:
+    void Write();
+
+    bool _timing = false;
+    bool _written = false;
+    double _touchTime = 0.0;
+    float _coinsAtTouch = 0.f;
+    double _playerTime = -1.0;
+    double _rivalTime = -1.0;
+    float _gap = 0.f; // units the rival was behind when the player crossed
 };
 
 // Lines up the active buttons among its object's children in one centred row, `step` canvas units
@@ -134,6 +192,10 @@ private:
 // perfect badge over) moves to where that point is in its parent's frame, once, at its first frame.
 class HudScreenPoint : public engine::Component {
 public:
+    // Half the element's size in its parent's units: it is kept that far inside the screen's
+    // edges, so that none of it is cut off. Zero: placed as given.
+    engine::Vector2 keepInside{0.f, 0.f};
+
     void Start() override { Place(); }
     void LateUpdate() override {
         if (!_placed) {

@@ -35,8 +35,10 @@ using engine::GameObject;
 using engine::Scene;
 using engine::Vector3;
 
-constexpr float kWordLife = 1.2f;   // seconds the perfect word shows
-constexpr float kWordHeight = 1.4f; // above the racer's feet at the start: by its body, under the HUD's badge
+constexpr float kWordLife = 1.2f;    // seconds the perfect word shows
+constexpr float kWordHeight = 0.4f;  // above the racer's feet at the start: low, under the HUD's badge
+constexpr float kWordBehind = -1.6f; // along the course: behind the racer, where nothing blocks it
+constexpr float kWordToCamera = -2.2f; // across the lanes towards the camera: in front of lane walls
 
 // The perfect switch's word (the boost it gives; the HUD's badge says "perfect" above the head):
 // rises from its start and fades out over its life, upright and turned
@@ -65,7 +67,8 @@ private:
         engine::Transform& transform = GetTransform();
         // Up in the world: the effect itself is spawned turned (its burst rises along its forward).
         const Vector3 anchor = transform.Parent() != nullptr ? transform.Parent()->Position() : Vector3(0.f);
-        transform.SetPosition(anchor + Vector3(0.f, startY + rise * (1.f - (1.f - t) * (1.f - t)), 0.f));
+        transform.SetPosition(anchor + Vector3(kWordBehind, startY + rise * (1.f - (1.f - t) * (1.f - t)),
+                                               kWordToCamera));
         if (engine::Camera* camera = engine::Camera::Main()) {
             transform.SetRotation(camera->GetTransform().Rotation());
         }
@@ -84,6 +87,10 @@ void AddWord(Scene& scene, GameObject& root, const RaceEffectsLook& look) {
     text.text = look.perfectText;
     text.fontSize = 7.f;
     text.color = look.perfectTextColor;
+    // A dark outline: the word reads over the sky as over the grass.
+    text.effect = engine::TextEffect::Outline;
+    text.effectColor = Color{0.05f, 0.05f, 0.15f, 0.9f};
+    text.effectDistance = {0.35f, -0.35f};
     auto& rising = word.AddComponent<RisingWord>();
     rising.text = &text;
     rising.color = look.perfectTextColor;

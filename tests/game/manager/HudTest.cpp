@@ -2,6 +2,10 @@
 // HUDs without start or end screen, the sound toggle, the safe area, and the race widgets.
 #include "RaceFixture.h"
 
+#include "game/manager/HudBindings.h"
+#include "game/manager/HudBuilder.h"
+#include "game/view/RaceLook.h"
+
 #include "core/data/SaveManager.h"
 #include "core/geometry/CurveManager.h"
 #include "core/things/SoundManager.h"
@@ -273,6 +277,76 @@ TEST_F(HudTest, TutorialPanelFadesInWhileTheGameIsFrozenAndHidesAtOnce) {
     ui.toggleSwitchButton(false);
     EXPECT_FALSE(ui.switchButtonGroup->interactable);
     EXPECT_FLOAT_EQ(ui.switchButtonGroup->alpha, 0.f);
+}
+
+} // namespace
+} // namespace racetest
+
+namespace racetest {
+namespace {
+
+class HudPressTest : public RaceFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    static engine::Vector2 CentreOf(const engine::Button& button) {
+        return engine::RectTransformUtility::ScreenRect(*button.GetGameObject().GetComponent<engine::RectTransform>())
+            .Center();
+    }
+    // A press and a release at the button, in one frame (a quick tap) or a frame apart.
+    void Tap(engine::Vector2 at, bool sameFrame) {
+        engine::Input::InjectPointerMove(at.x, at.y);
+        engine::Input::InjectPointerDown(at.x, at.y);
+        if (!sameFrame) {
+            StepFrames(1);
+        }
+        engine::Input::InjectPointerUp(at.x, at.y);
+        StepFrames(1);
+    }
+};
+
+TEST_P(HudPressTest, TheGearAndClosingTheSettingsNeverStartTheRace) {
+    const bool sameFrame = GetParam();
+    StartGame(2);
+    ASSERT_TRUE(race.playButton->Click());
+    StepFrames(40); // the start screen gone, the header down
+    Tap(CentreOf(*race.settingsButton), sameFrame);
+    ASSERT_TRUE(race.hud->SettingsScreen->ActiveSelf());
+    StepFrames(20);
+    Tap(CentreOf(*race.closeSettingsButton), sameFrame);
+    ASSERT_FALSE(race.hud->SettingsScreen->ActiveSelf());
+    StepFrames(5);
+    EXPECT_FALSE(Game().hasTouchScreen);
+    // A tap in the playable area is the touch.
+    Tap({540.f, 1100.f}, sameFrame);
+    StepFrames(1);
+    EXPECT_TRUE(Game().hasTouchScreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(PressAndRelease, HudPressTest, ::testing::Values(true, false),
+                         [](const auto& p) { return p.param ? "InOneFrame" : "AFrameApart"; });
+
+TEST_F(HudTest, TheCurrentFormsButtonIsSelectedFromTheFrameOfTheSwitch) {
+    StartGame(2); // sprint and fly
+    PlayAndTouch();
+    StepFrames(2);
+    auto tintOf = [this](CharacterType form) -> HudButtonTint& {
+        return *race.switchButtons[static_cast<size_t>(form)]->GetGameObject().GetComponent<HudButtonTint>();
+    };
+    auto expectLook = [&](CharacterType form, bool selected) {
+        const HudButtonTint& tint = tintOf(form);
+        EXPECT_EQ(tint.IsSelected(), selected) << CharacterTypeName(form);
+        EXPECT_EQ(tint.rim->color, selected ? HudColors::kSelected : HudColors::kPanel) << CharacterTypeName(form);
+        EXPECT_FLOAT_EQ(tint.GetTransform().LocalScale().x, selected ? HudButtonTint::kSelectedScale : 1.f);
+        // Never greyed: the tile keeps the form's colour.
+        EXPECT_EQ(tint.images[0]->color, RaceLookColors::kForms[static_cast<int>(form)]) << CharacterTypeName(form);
+    };
+    expectLook(CharacterType::sprint, true);
+    expectLook(CharacterType::fly, false);
+
+    ASSERT_TRUE(race.switchButtons[static_cast<size_t>(CharacterType::fly)]->Click());
+    StepFrames(1);
+    ASSERT_EQ(race.player->currentCharacterType, CharacterType::fly);
+    expectLook(CharacterType::fly, true);
+    expectLook(CharacterType::sprint, false);
 }
 
 } // namespace

@@ -187,7 +187,7 @@ TEST_F(RaceEffects, EverySpawnedEffectBurstsItsParticlesAndHasNoneLeftBeforeItGo
     }
 }
 
-TEST_F(RaceEffects, APerfectSwitchShowsItsWordAboveTheRacerRisingAndFading) {
+TEST_F(RaceEffects, APerfectSwitchShowsItsWordBesideTheRacerRisingAndFading) {
     GameObject& level = scene->CreateGameObject("Level");
     auto& zone = scene->CreateGameObject("Zone", &level.GetTransform()).AddComponent<PerfectTrigger>();
     UseTrackEffects(level, StandaloneRaceEffects(look.effects));
@@ -200,8 +200,14 @@ TEST_F(RaceEffects, APerfectSwitchShowsItsWordAboveTheRacerRisingAndFading) {
     EXPECT_EQ(text->text, look.effects.perfectText);
     StepFrames(2);
     const Vector3 early = word->Position();
-    EXPECT_NEAR(early.x, 10.f, 0.01f);
-    EXPECT_GT(early.y, 1.3f) << "up by the racer's body, whatever the effect's own turn";
+    // Beside the racer, not on it (where the HUD's badge shows above its head): behind it along
+    // the course and nearer the camera than its lane, so that a wall in the lane never hides it.
+    EXPECT_LT(early.x, 9.f);
+    EXPECT_GT(early.x, 7.f);
+    EXPECT_LT(early.z, -1.f) << "towards the camera";
+    EXPECT_GT(early.y, 0.3f) << "up from the ground, whatever the effect's own turn";
+    EXPECT_LT(early.y, 1.f) << "below the racer's head";
+    EXPECT_EQ(text->effect, engine::TextEffect::Outline) << "outlined, to read against the sky";
     EXPECT_NEAR(text->color.a, look.effects.perfectTextColor.a, 0.01f);
     StepFrames(60);
     EXPECT_GT(word->Position().y, early.y + 0.5f);
