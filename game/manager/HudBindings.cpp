@@ -256,23 +256,28 @@ void HudRaceResult::LateUpdate() {
 }
 
 void HudRaceResult::Write() {
-    if (playerLine != nullptr) {
-        playerLine->text = _playerTime >= 0.0 ? "TIME " + Seconds(_playerTime) : "TIME --";
+    std::string player = _playerTime >= 0.0 ? "TIME " + Seconds(_playerTime) : "TIME --";
+    std::string rival;
+    if (_rivalTime >= 0.0 && _playerTime >= 0.0 && _rivalTime < _playerTime) {
+        rival = "RIVAL " + Seconds(_rivalTime) + " (" + Seconds(_playerTime - _rivalTime) + " ahead)";
+    } else if (_rivalTime >= 0.0) {
+        rival = "RIVAL " + Seconds(_rivalTime);
+    } else {
+        rival = "RIVAL " + std::to_string(static_cast<int>(std::lround(_gap))) + " m behind";
     }
-    if (rivalLine != nullptr) {
-        if (_rivalTime >= 0.0 && _playerTime >= 0.0 && _rivalTime < _playerTime) {
-            rivalLine->text = "RIVAL " + Seconds(_rivalTime) + " (" + Seconds(_playerTime - _rivalTime) +
-                              " ahead)";
-        } else if (_rivalTime >= 0.0) {
-            rivalLine->text = "RIVAL " + Seconds(_rivalTime);
-        } else {
-            rivalLine->text = "RIVAL " + std::to_string(static_cast<int>(std::lround(_gap))) + " m behind";
+    const float coins =
+        InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - _coinsAtTouch;
+    const std::string coinText = "COINS +" + std::to_string(std::max(0, static_cast<int>(std::lround(coins))));
+    for (const Lines& l : lines) {
+        if (l.player != nullptr && l.player->text != player) {
+            l.player->text = player;
         }
-    }
-    if (coinsLine != nullptr) {
-        const float coins =
-            InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - _coinsAtTouch;
-        coinsLine->text = "COINS +" + std::to_string(std::max(0, static_cast<int>(std::lround(coins))));
+        if (l.rival != nullptr && l.rival->text != rival) {
+            l.rival->text = rival;
+        }
+        if (l.coins != nullptr && l.coins->text != coinText) {
+            l.coins->text = coinText;
+        }
     }
 }
 

@@ -127,11 +127,16 @@ private:
     float _clock = 0.f;
 };
 
+// On an object that stays active through the race (the lines it writes sit on end-screen panels
+// that are hidden until the end).
 class HudRaceResult : public engine::Component {
 public:
-    engine::Text* playerLine = nullptr; // "TIME 31.2 s"
-    engine::Text* rivalLine = nullptr;  // "RIVAL 33.0 s" or "RIVAL 12 m behind"
-    engine::Text* coinsLine = nullptr;  // "COINS +4"
+    struct Lines {
+        engine::Text* player = nullptr; // "TIME 31.2 s"
+        engine::Text* rival = nullptr;  // "RIVAL 33.0 s" or "RIVAL 12 m behind"
+        engine::Text* coins = nullptr;  // "COINS +4"
+    };
+    std::vector<Lines> lines; // one set per panel
 
     void LateUpdate() override;
 

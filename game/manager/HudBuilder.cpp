@@ -371,26 +371,30 @@ GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, Can
 void ResultLines(Scene& scene, GameObject& panel, HudRaceResult& result) {
     GameObject& box = Ui(scene, "Result", panel, {0.f, -175.f}, {760.f, 250.f});
     Picture(box, "RoundedRect", HudColors::kPanel);
-    result.playerLine = &Label(scene, "Time", box, {0.f, 75.f}, "TIME 00.0 s", 52.f);
-    result.rivalLine = &Label(scene, "Rival", box, {0.f, 0.f}, "RIVAL 00.0 s (0.0 s ahead)", 44.f);
-    result.coinsLine = &Label(scene, "Coins", box, {0.f, -75.f}, "COINS +00", 52.f, HudColors::kTitle);
+    HudRaceResult::Lines lines;
+    lines.player = &Label(scene, "Time", box, {0.f, 75.f}, "TIME 00.0 s", 52.f);
+    lines.rival = &Label(scene, "Rival", box, {0.f, 0.f}, "RIVAL 00.0 s (0.0 s ahead)", 44.f);
+    lines.coins = &Label(scene, "Coins", box, {0.f, -75.f}, "COINS +00", 52.f, HudColors::kTitle);
+    result.lines.push_back(lines);
 }
 
 // Child 1 the failure panel, child 2 the success panel (read by the HUD shell).
 GameObject& BuildEndScreen(Scene& scene, RaceScene& out, GameObject& panel) {
     GameObject& end = DimmedScreen(scene, out, "EndScreen", "EndBG", panel);
+    // Times the race from the panel, which stays active, for the end screen's hidden cards.
+    auto& result = panel.AddComponent<HudRaceResult>();
 
     GameObject& fail = Card(scene, "FailPanel", end, {0.f, 160.f}, {880.f, 820.f});
     Label(scene, "Title", fail, {0.f, 320.f}, "TRY AGAIN", 100.f, HudColors::kFailure);
     Picture(Ui(scene, "Icon", fail, {0.f, 135.f}, {200.f, 200.f}), "Retry", HudColors::kFailure);
     Label(scene, "Hint", fail, {0.f, -10.f}, "The rival was faster.", 48.f);
-    ResultLines(scene, fail, fail.AddComponent<HudRaceResult>());
+    ResultLines(scene, fail, result);
 
     GameObject& success = Card(scene, "SuccessPanel", end, {0.f, 160.f}, {880.f, 820.f});
     Label(scene, "Title", success, {0.f, 320.f}, "LEVEL COMPLETE!", 76.f, HudColors::kSuccess);
     Picture(Ui(scene, "Icon", success, {0.f, 135.f}, {220.f, 220.f}), "Trophy", HudColors::kTitle);
     Label(scene, "Hint", success, {0.f, -10.f}, "You beat the rival!", 48.f);
-    ResultLines(scene, success, success.AddComponent<HudRaceResult>());
+    ResultLines(scene, success, result);
 
     engine::Button& next = TileButton(scene, out, "ContinueButton", end, {0.f, -430.f}, {520.f, 180.f},
                                       HudColors::kContinue, "Arrow", "CONTINUE", 58.f);

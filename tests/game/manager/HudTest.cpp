@@ -349,5 +349,62 @@ TEST_F(HudTest, TheCurrentFormsButtonIsSelectedFromTheFrameOfTheSwitch) {
     expectLook(CharacterType::sprint, false);
 }
 
+TEST_F(HudTest, TheEndScreenShowsTheRaceTimeTheRivalsGapAndTheCoinsWon) {
+    StartGame(2);
+    PlayAndTouch();
+    const float touchedAt = static_cast<float>(engine::Time::ScaledTime());
+    const float coinsBefore = InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency);
+    StepFrames(120);
+    InfoGamestat::AddToValueCurrent(EnumGamestatTypeStd::HardCurrency, 3.f);
+    Place(*race.player, FinishX() - 1.f);
+    ASSERT_TRUE(RunUntil([this] { return Finish().playerHasReachEnd; }, 2.f));
+    const float crossedAfter = static_cast<float>(engine::Time::ScaledTime()) - touchedAt;
+    const float gap = race.player->GetTransform().Position().x - race.rival->GetTransform().Position().x;
+    ASSERT_TRUE(RunUntil([this] { return IsEndScreenShown(); }, 10.f));
+    StepFrames(2);
+
+    auto* result = race.hud->CanvasObject->GetChild(0).GetGameObject().GetComponent<HudRaceResult>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_NEAR(result->PlayerTime(), crossedAfter, 0.05);
+    ASSERT_EQ(result->lines.size(), 2u); // the failure card's and the success card's
+    for (const HudRaceResult::Lines& lines : result->lines) {
+        char time[32];
+        std::snprintf(time, sizeof(time), "TIME %.1f s", result->PlayerTime());
+        EXPECT_EQ(lines.player->text, time);
+        if (result->RivalTime() < 0.0) {
+            EXPECT_EQ(lines.rival->text, "RIVAL " + std::to_string(static_cast<int>(std::lround(gap))) + " m behind");
+        }
+        const float won = InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - coinsBefore;
+        EXPECT_GE(won, 3.f);
+        EXPECT_EQ(lines.coins->text, "COINS +" + std::to_string(static_cast<int>(std::lround(won))));
+    }
+}
+
+TEST_F(HudTest, HowToPlayShowsOnTheFirstLevelsFirstRaceOnlyNotOnItsReplay) {
+    options.firstLevelTutorialScreen = true;
+    StartGame(1);
+    ASSERT_TRUE(race.playButton->Click());
+    StepFrames(2);
+    EXPECT_EQ(race.hud->TypeTuto, CanvasManager::TutoType::Tap);
+    EXPECT_TRUE(race.hud->TutoObjectSpawned->ActiveSelf());
+    ASSERT_TRUE(RunUntil([this] { return race.tutoButton->IsInteractableInHierarchy(); }, 2.f));
+    ASSERT_TRUE(race.tutoButton->Click());
+    ASSERT_TRUE(RunUntil([this] { return !race.hud->TutoObjectSpawned->ActiveSelf(); }, 2.f));
+    Touch();
+    ASSERT_TRUE(Game().hasTouchScreen);
+
+    // Lost: the rival first, then the player; the replay of level 1 goes straight to the touch.
+    Place(*race.rival, FinishX() - 1.f);
+    ASSERT_TRUE(RunUntil([this] { return Finish().RivalHasReachEnd(); }, 2.f));
+    Place(*race.player, FinishX() - 2.f);
+    ASSERT_TRUE(RunUntil([this] { return IsEndScreenShown(); }, 6.f));
+    Continue();
+    ASSERT_EQ(RealLevel(), 1);
+    ASSERT_TRUE(race.playButton->Click());
+    StepFrames(30);
+    EXPECT_EQ(race.hud->TypeTuto, CanvasManager::TutoType::Disabled);
+    EXPECT_FALSE(race.hud->TutoObjectSpawned->ActiveSelf());
+}
+
 } // namespace
 } // namespace racetest
