@@ -410,7 +410,7 @@ GameObject& BuildEndScreen(Scene& scene, RaceScene& out, GameObject& panel) {
 
 // "TAP TO START" with a hand, in the middle of the screen while a race waits for its touch.
 void BuildTapPrompt(Scene& scene, GameObject& panel, CanvasManager& hud) {
-    GameObject& prompt = Ui(scene, "TapPrompt", panel, {0.f, -120.f}, {720.f, 300.f});
+    GameObject& prompt = Ui(scene, "TapPrompt", panel, {0.f, -330.f}, {720.f, 300.f});
     auto& group = prompt.AddComponent<engine::CanvasGroup>();
     group.alpha = 0.f;
     group.interactable = false;

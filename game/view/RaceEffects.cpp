@@ -1,6 +1,7 @@
 #include "game/view/RaceEffects.h"
 
 #include "game/manager/Coin.h"
+#include "game/manager/GameManager.h"
 #include "game/manager/PerfectTrigger.h"
 #include "game/race/BehaviourBase.h"
 #include "game/race/BehaviourMusclor.h"
@@ -54,6 +55,10 @@ public:
 
     void OnEnable() override {
         _age = 0.f;
+        // Perfect switches are the player's: the word goes along with its racer (it would be left
+        // behind in a second); without a race (tests of the effect alone) it stays where it began.
+        CustomGame::GameManager* game = CustomGame::GameManager::Instance();
+        _follow = game != nullptr && game->controller != nullptr ? &game->controller->GetTransform() : nullptr;
         Place();
     }
     void Update() override {
@@ -66,7 +71,9 @@ private:
         const float t = engine::math::Clamp01(_age / life);
         engine::Transform& transform = GetTransform();
         // Up in the world: the effect itself is spawned turned (its burst rises along its forward).
-        const Vector3 anchor = transform.Parent() != nullptr ? transform.Parent()->Position() : Vector3(0.f);
+        const Vector3 anchor = _follow != nullptr             ? _follow->Position()
+                               : transform.Parent() != nullptr ? transform.Parent()->Position()
+                                                               : Vector3(0.f);
         transform.SetPosition(anchor + Vector3(kWordBehind, startY + rise * (1.f - (1.f - t) * (1.f - t)),
                                                kWordToCamera));
         if (engine::Camera* camera = engine::Camera::Main()) {
@@ -79,6 +86,7 @@ private:
     }
 
     float _age = 0.f;
+    engine::Transform* _follow = nullptr;
 };
 
 void AddWord(Scene& scene, GameObject& root, const RaceEffectsLook& look) {

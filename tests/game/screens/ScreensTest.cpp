@@ -195,6 +195,14 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     ASSERT_TRUE(FramesUntil([this] { return Animations().HeaderShown() >= 1.f; }, 60));
     EXPECT_FALSE(Game().hasTouchScreen);
     EXPECT_EQ(race.ui->switchButtonGroup->alpha, 0.f);
+    // The race waits for its touch and says so.
+    engine::Transform* prompt = race.hud->CanvasObject->Find("SafeArea/TapPrompt");
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(FramesUntil([prompt] { return prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha >= 1.f; }, 60));
+    auto waiting = Shot("tap_to_start");
+    ASSERT_NE(waiting, nullptr);
+    const Color promptText = At(*waiting, PointOf(prompt->GetGameObject(), {0.f, 0.f}));
+    EXPECT_FALSE(Bluish(promptText)) << "the prompt's band over the sky: " << Describe(promptText);
 
     // A click on the gear opens the settings and is not the touch that starts the race; closing
     // them neither; a click in the middle is.
@@ -212,6 +220,7 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     ASSERT_TRUE(Game().hasTouchScreen);
     EXPECT_EQ(race.ui->switchButtonGroup->alpha, 1.f);
     Frames(20);
+    EXPECT_EQ(prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha, 0.f) << "gone with the touch";
 
     // The level's forms show; the racer's form is selected and cannot be pressed.
     const CharacterType current = race.player->currentCharacterType;
