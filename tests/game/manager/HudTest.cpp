@@ -4,6 +4,8 @@
 
 #include "game/manager/HudBindings.h"
 #include "game/manager/HudBuilder.h"
+#include "game/manager/RaceSceneObjects.h"
+#include "game/view/RaceCamera.h"
 #include "game/view/RaceLook.h"
 
 #include "core/data/SaveManager.h"
@@ -13,6 +15,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/base/Time.h"
+#include "engine/camera_rig/CameraRig.h"
 #include "engine/render/Camera.h"
 #include "engine/render/UiLayout.h"
 #include "engine/tween/TweenManager.h"
@@ -404,6 +407,35 @@ TEST_F(HudTest, HowToPlayShowsOnTheFirstLevelsFirstRaceOnlyNotOnItsReplay) {
     StepFrames(30);
     EXPECT_EQ(race.hud->TypeTuto, CanvasManager::TutoType::Disabled);
     EXPECT_FALSE(race.hud->TutoObjectSpawned->ActiveSelf());
+}
+
+TEST_F(HudTest, TheCameraFramesTheRivalWhenNearAndCutsToTheStartAfterContinue) {
+    StartGame(2);
+    PlayAndTouch();
+    auto* focus = race.game->ingameCam->follow->GetGameObject().GetComponent<RaceCameraFocus>();
+    ASSERT_NE(focus, nullptr) << "the in-game camera follows the race's focus";
+    // Side by side at the start: both framed, the camera backed away from the player.
+    StepFrames(60);
+    EXPECT_GT(focus->Framing(), 0.9f);
+    // The rival far behind: the player alone.
+    Freeze(*race.rival);
+    Place(*race.rival, race.player->GetTransform().Position().x - 60.f);
+    StepFrames(120);
+    EXPECT_LT(focus->Framing(), 0.05f);
+    EXPECT_NEAR(focus->GetTransform().Position().x, race.player->GetTransform().Position().x, 0.5f);
+
+    // The finish blends into the end view; after CONTINUE the start is there at once.
+    Place(*race.player, FinishX() - 2.f);
+    ASSERT_TRUE(RunUntil([this] { return Finish().playerHasReachEnd; }, 2.f));
+    StepFrames(2);
+    EXPECT_TRUE(race.game->cam->brain->IsBlending());
+    ASSERT_TRUE(RunUntil([this] { return IsEndScreenShown(); }, 10.f));
+    Continue();
+    StepFrames(1);
+    EXPECT_FALSE(race.game->cam->brain->IsBlending());
+    EXPECT_EQ(race.game->cam->brain->ActiveVirtualCamera(), race.game->ingameCam);
+    const engine::Vector3 wanted = race.game->ingameCam->follow->Position() + race.game->ingameCam->followOffset;
+    EXPECT_LT(glm::length(race.camera->GetTransform().Position() - wanted), 0.5f) << "at the start's view";
 }
 
 } // namespace
