@@ -55,6 +55,7 @@ public:
 
     void OnEnable() override {
         _age = 0.f;
+        _serial = ++LatestSerial();
         // Perfect switches are the player's: the word goes along with its racer (it would be left
         // behind in a second); without a race (tests of the effect alone) it stays where it began.
         CustomGame::GameManager* game = CustomGame::GameManager::Instance();
@@ -80,12 +81,20 @@ private:
             transform.SetRotation(camera->GetTransform().Rotation());
         }
         if (text != nullptr) {
-            // Full for the first half, then out.
-            text->color = color.WithAlpha(color.a * engine::math::Clamp01(2.f * (1.f - t)));
+            // Full for the first half, then out; at once when a newer word has started, so that
+            // two quick perfect switches never pile their words on the racer.
+            const bool newest = _serial == LatestSerial();
+            text->color = color.WithAlpha(newest ? color.a * engine::math::Clamp01(2.f * (1.f - t)) : 0.f);
         }
     }
 
+    static uint64_t& LatestSerial() {
+        static uint64_t serial = 0;
+        return serial;
+    }
+
     float _age = 0.f;
+    uint64_t _serial = 0;
     engine::Transform* _follow = nullptr;
 };
 
