@@ -179,7 +179,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!cl->audioOut.empty() && !engine::AudioMixer::Instance().StopCapture()) {
-        std::fprintf(stderr, "racegame: the audio file %s could not be written whole\n", cl->audioOut.c_str());
+        std::fprintf(stderr, "racegame: the audio file %s could not be written whole\n",
+                     cl->audioOut.c_str());
         status = 1;
     }
     if (!cl->screenshot.empty() && !engine::RenderSystem::Instance().Screenshot(cl->screenshot)) {

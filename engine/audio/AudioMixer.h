@@ -163,10 +163,10 @@ private:
     int _outputRate = kOutputRate;
     // Capture (main thread, except the ring, which is guarded by _lock):
     WavWriter _capture;
-    std::vector<float> _ring; // stereo frames, made at StartCapture
-    size_t _ringStart = 0;    // first unwritten frame
-    size_t _ringFrames = 0;   // unwritten frames
-    bool _ringOn = false;     // Mix appends to the ring
+    std::vector<float> _ring;   // stereo frames, made at StartCapture
+    size_t _ringStart = 0;      // first unwritten frame
+    size_t _ringFrames = 0;     // unwritten frames
+    bool _ringOn = false;       // Mix appends to the ring
     double _captureCarry = 0.0; // frames of the frame clock not yet mixed (null device)
     std::array<float, 2 * kCaptureChunkFrames> _chunk{};
 };

@@ -85,8 +85,8 @@ bool WavWriter::Close() {
         return true;
     }
     const int64_t bytes = _frames * _channels * 2;
-    const auto dataBytes = static_cast<uint32_t>(
-        std::min<int64_t>(bytes, std::numeric_limits<uint32_t>::max() - kHeaderBytes));
+    const auto dataBytes =
+        static_cast<uint32_t>(std::min<int64_t>(bytes, std::numeric_limits<uint32_t>::max() - kHeaderBytes));
     if (std::fseek(_file, 0, SEEK_SET) == 0) {
         WriteHeader(dataBytes);
     } else {

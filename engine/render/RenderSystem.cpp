@@ -611,8 +611,10 @@ void RenderSystem::Impl::WorldTextDraw(Text& text) {
             };
             const Vector3 corners[4] = {at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y),
                                         at(g.min.x, g.max.y)};
-            const Vector2 uv[4] = {
-                {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
+            const Vector2 uv[4] = {{g.uvMin.x, g.uvMax.y},
+                                   {g.uvMax.x, g.uvMax.y},
+                                   {g.uvMax.x, g.uvMin.y},
+                                   {g.uvMin.x, g.uvMin.y}};
             Quad(frame.world, atlas.get(), detail::Blend::Alpha, true, corners, uv, rgba);
         }
     };

@@ -68,7 +68,8 @@ void Destructables::Explode(float /*explosionForce*/, const engine::Vector3& exp
     if (detectionCollider != nullptr) {
         detectionCollider->SetEnabled(false);
     }
-    if (CoreGameManager* core = CoreGameManager::Instance(); core != nullptr && core->SoundManager != nullptr) {
+    if (CoreGameManager* core = CoreGameManager::Instance();
+        core != nullptr && core->SoundManager != nullptr) {
         core->SoundManager->PlayFromTransformLocalNeutral(breakSound, GetTransform());
     }
     for (engine::Rigidbody* piece : _rigidbodies) {

@@ -10,8 +10,8 @@
 #include "core/CoreGameManager.h"
 #include "core/TutorialManager.h"
 #include "core/data/InfoGamestat.h"
-#include "core/ui/CoreUIManager.h"
 #include "core/things/SoundManager.h"
+#include "core/ui/CoreUIManager.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/base/Math.h"
@@ -267,7 +267,8 @@ void HudRaceResult::Write() {
     }
     const float coins =
         InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - _coinsAtTouch;
-    const std::string coinText = "COINS +" + std::to_string(std::max(0, static_cast<int>(std::lround(coins))));
+    const std::string coinText =
+        "COINS +" + std::to_string(std::max(0, static_cast<int>(std::lround(coins))));
     for (const Lines& l : lines) {
         if (l.player != nullptr && l.player->text != player) {
             l.player->text = player;
@@ -358,7 +359,7 @@ void HudScreenPoint::Place() {
         const engine::Vector3 origin = parent->Position();
         const glm::vec3 a = toLocal * glm::vec3(-origin.x, -origin.y, 1.f);
         const glm::vec3 b = toLocal * glm::vec3(static_cast<float>(engine::Screen::Width()) - origin.x,
-                                               static_cast<float>(engine::Screen::Height()) - origin.y, 1.f);
+                                                static_cast<float>(engine::Screen::Height()) - origin.y, 1.f);
         const float loX = std::min(a.x, b.x) + keepInside.x;
         const float hiX = std::max(a.x, b.x) - keepInside.x;
         const float loY = std::min(a.y, b.y) + keepInside.y;

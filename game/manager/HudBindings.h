@@ -98,7 +98,7 @@ public:
     // The tile and the icon, in their own colours whether selected or not.
     std::array<engine::Image*, 2> images{};
     std::array<engine::Color, 2> colors{};
-    engine::Image* rim = nullptr;  // the button's frame: rimColor, selectedColor when selected
+    engine::Image* rim = nullptr; // the button's frame: rimColor, selectedColor when selected
     engine::Color rimColor{};
     engine::Color selectedColor{};
 
@@ -116,7 +116,7 @@ public:
 
 class HudTapPrompt : public engine::Component {
 public:
-    CanvasManager* canvas = nullptr;    // its tutorial and settings screens hold the prompt back
+    CanvasManager* canvas = nullptr;      // its tutorial and settings screens hold the prompt back
     engine::CanvasGroup* group = nullptr; // the prompt, faded in and out
     engine::Transform* pulse = nullptr;   // grows and shrinks while shown
 

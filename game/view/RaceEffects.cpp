@@ -36,9 +36,9 @@ using engine::GameObject;
 using engine::Scene;
 using engine::Vector3;
 
-constexpr float kWordLife = 1.2f;    // seconds the perfect word shows
-constexpr float kWordHeight = 0.4f;  // above the racer's feet at the start: low, under the HUD's badge
-constexpr float kWordBehind = -1.6f; // along the course: behind the racer, where nothing blocks it
+constexpr float kWordLife = 1.2f;      // seconds the perfect word shows
+constexpr float kWordHeight = 0.4f;    // above the racer's feet at the start: low, under the HUD's badge
+constexpr float kWordBehind = -1.6f;   // along the course: behind the racer, where nothing blocks it
 constexpr float kWordToCamera = -2.2f; // across the lanes towards the camera: in front of lane walls
 
 // The perfect switch's word (the boost it gives; the HUD's badge says "perfect" above the head):
@@ -59,7 +59,8 @@ public:
         // Perfect switches are the player's: the word goes along with its racer (it would be left
         // behind in a second); without a race (tests of the effect alone) it stays where it began.
         CustomGame::GameManager* game = CustomGame::GameManager::Instance();
-        _follow = game != nullptr && game->controller != nullptr ? &game->controller->GetTransform() : nullptr;
+        _follow =
+            game != nullptr && game->controller != nullptr ? &game->controller->GetTransform() : nullptr;
         Place();
     }
     void Update() override {
@@ -72,11 +73,11 @@ private:
         const float t = engine::math::Clamp01(_age / life);
         engine::Transform& transform = GetTransform();
         // Up in the world: the effect itself is spawned turned (its burst rises along its forward).
-        const Vector3 anchor = _follow != nullptr             ? _follow->Position()
+        const Vector3 anchor = _follow != nullptr              ? _follow->Position()
                                : transform.Parent() != nullptr ? transform.Parent()->Position()
                                                                : Vector3(0.f);
-        transform.SetPosition(anchor + Vector3(kWordBehind, startY + rise * (1.f - (1.f - t) * (1.f - t)),
-                                               kWordToCamera));
+        transform.SetPosition(
+            anchor + Vector3(kWordBehind, startY + rise * (1.f - (1.f - t) * (1.f - t)), kWordToCamera));
         if (engine::Camera* camera = engine::Camera::Main()) {
             transform.SetRotation(camera->GetTransform().Rotation());
         }
@@ -242,8 +243,8 @@ RaceEffectTemplates PooledRaceEffects(engine::Transform& parent, const RaceEffec
                                       const RaceEffectPoolSizes& sizes) {
     auto pooled = [&parent](const char* name, int size, const ParticleLook& particles,
                             const RaceEffectsLook* word, PooledSounds sounds) {
-        Pool* pool = Pool::Create(std::string("Race") + name, size, PooledBurst(name, particles, word, sounds),
-                                  true, &parent);
+        Pool* pool = Pool::Create(std::string("Race") + name, size,
+                                  PooledBurst(name, particles, word, sounds), true, &parent);
         return SpawnFrom(name, pool);
     };
     using namespace RaceSounds;

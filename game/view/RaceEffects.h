@@ -11,9 +11,9 @@
 //                          start; a spawn makes only a small marker object that, after the frame's
 //                          updates, takes a free effect from its pool and plays it at the marker's
 //                          pose, with its sound (RaceSounds.h). The effect ends by itself when its
-//                          particles and sound are done and goes back to its pool; a pool with no free effect refuses (logged), the race goes
-//                          on. Needs the central game manager with its data catalogue, which
-//                          updates and resets the pools.
+//                          particles and sound are done and goes back to its pool; a pool with no free effect
+//                          refuses (logged), the race goes on. Needs the central game manager with its data
+//                          catalogue, which updates and resets the pools.
 // Use*Effects hands a set to a racer (smoke; splash of every behaviour; punch and landing of the
 // breaker) or to the coins and perfect zones under a level root.
 
@@ -31,12 +31,12 @@ struct ParticleLook;
 struct RaceEffectsLook;
 
 struct RaceEffectTemplates {
-    engine::Template smoke;   // "SmokeFx"
-    engine::Template splash;  // "SplashWaterFx"
-    engine::Template punch;   // "PunchFx"
-    engine::Template landing; // "GroundHitFx"
-    engine::Template perfect; // "PerfectFx", with its rising word
-    engine::Template coin;    // "CoinCollectFx"
+    engine::Template smoke;          // "SmokeFx"
+    engine::Template splash;         // "SplashWaterFx"
+    engine::Template punch;          // "PunchFx"
+    engine::Template landing;        // "GroundHitFx"
+    engine::Template perfect;        // "PerfectFx", with its rising word
+    engine::Template coin;           // "CoinCollectFx"
     engine::Template cinematicSmoke; // "CinematicSmokeFx": the win cinematic's puff, bigger
 };
 

@@ -4,8 +4,8 @@
 #include "game/levels/LevelDefinition.h"
 #include "game/manager/EndLevel.h"
 #include "game/manager/GameManager.h"
-#include "game/manager/RaceSceneObjects.h"
 #include "game/manager/RaceSceneBuilder.h"
+#include "game/manager/RaceSceneObjects.h"
 #include "game/race/AiController.h"
 #include "game/race/Controller.h"
 #include "game/race/RacerBuilder.h"
@@ -195,8 +195,8 @@ void DrawIceStreaks(Scene& scene, GameObject& slab, Palette& palette) {
     for (int i = 0; i < count; ++i) {
         const float x = -size.x * 0.5f + size.x * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
         const float z = (i % 2 == 0 ? -0.25f : 0.25f) * size.z;
-        Part(scene, slab, "IceStreak", engine::primitives::Box({1.4f, 0.02f, 0.12f}), palette.Get(C::kIceStreak),
-             {x, size.y * 0.5f + 0.01f, z}, {0.f, 12.f, 0.f}, true);
+        Part(scene, slab, "IceStreak", engine::primitives::Box({1.4f, 0.02f, 0.12f}),
+             palette.Get(C::kIceStreak), {x, size.y * 0.5f + 0.01f, z}, {0.f, 12.f, 0.f}, true);
     }
 }
 
@@ -456,7 +456,7 @@ void DressSky(Scene& scene, engine::Camera& camera, Palette& palette) {
     GameObject& sky = scene.CreateGameObject("SkyGradient", &camera.GetTransform());
     constexpr int kBands = 12;
     constexpr float kDistance = 140.f; // inside the far plane, beyond every hill and cloud
-    constexpr float kHeight = 150.f; // about the view's height there: the whole gradient is seen
+    constexpr float kHeight = 150.f;   // about the view's height there: the whole gradient is seen
     const auto quad = engine::primitives::Shared(engine::PrimitiveType::Cube);
     for (int i = 0; i < kBands; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(kBands - 1);
@@ -466,7 +466,8 @@ void DressSky(Scene& scene, engine::Camera& camera, Palette& palette) {
         auto material = engine::Material::Create("Sky", c, false, engine::RenderMode::Opaque);
         GameObject& band = scene.CreateGameObject("SkyBand", &sky.GetTransform());
         const float bandHeight = kHeight / kBands;
-        band.GetTransform().SetLocalPosition({0.f, -55.f + bandHeight * (static_cast<float>(i) + 0.5f), kDistance});
+        band.GetTransform().SetLocalPosition(
+            {0.f, -55.f + bandHeight * (static_cast<float>(i) + 0.5f), kDistance});
         band.GetTransform().SetLocalScale({400.f, bandHeight + 0.5f, 1.f});
         Draw(band, quad, material, false);
     }
@@ -504,7 +505,9 @@ void DressScenery(Scene& scene, GameObject& levelRoot, const LevelDefinition& le
 
     auto place = [&](const char* name, const std::shared_ptr<engine::Mesh>& mesh, const Color& color,
                      const Vector3& at, const Vector3& scale) {
-        Part(scene, world, name, mesh, palette.Get(color), at, Vector3(0.f), true).GetTransform().SetLocalScale(scale);
+        Part(scene, world, name, mesh, palette.Get(color), at, Vector3(0.f), true)
+            .GetTransform()
+            .SetLocalScale(scale);
     };
     for (float x = minX; x < maxX; x += random.NextFloat(18.f, 30.f)) {
         const float w = random.NextFloat(25.f, 45.f);
@@ -538,8 +541,8 @@ void DressScenery(Scene& scene, GameObject& levelRoot, const LevelDefinition& le
         const Vector3 at{x, plainY + random.NextFloat(11.f, 16.f), farZ + random.NextFloat(50.f, 90.f)};
         for (int puff = 0; puff < 3; ++puff) {
             const float r = random.NextFloat(3.f, 5.f);
-            place("Cloud", sphere, C::kCloud, at + Vector3(static_cast<float>(puff - 1) * r * 0.9f,
-                                                         puff == 1 ? r * 0.3f : 0.f, 0.f),
+            place("Cloud", sphere, C::kCloud,
+                  at + Vector3(static_cast<float>(puff - 1) * r * 0.9f, puff == 1 ? r * 0.3f : 0.f, 0.f),
                   {r * 1.6f, r, r});
         }
     }
@@ -554,10 +557,11 @@ void DressRacerMarkerAndShadow(Scene& scene, GameObject& racer, const Color& col
     if (!window) {
         return;
     }
-    engine::Transform* root = racer.GetTransform().Parent() != nullptr ? racer.GetTransform().Parent()
-                                                                       : &racer.GetTransform();
-    GameObject& disc = Part(scene, root->GetGameObject(), "BlobShadow", engine::primitives::Cylinder(0.6f, 0.02f, 16),
-                            palette.Get(C::kShadow), Vector3(0.f));
+    engine::Transform* root =
+        racer.GetTransform().Parent() != nullptr ? racer.GetTransform().Parent() : &racer.GetTransform();
+    GameObject& disc =
+        Part(scene, root->GetGameObject(), "BlobShadow", engine::primitives::Cylinder(0.6f, 0.02f, 16),
+             palette.Get(C::kShadow), Vector3(0.f));
     auto& shadow = racer.AddComponent<BlobShadow>();
     shadow.racer = &racer.GetTransform();
     shadow.disc = &disc.GetTransform();
@@ -575,7 +579,8 @@ void DressRacer(Scene& scene, GameObject& racer, bool isAi) {
         DressModel(scene, model->GetGameObject(), cap, isAi, ScenePalette());
     }
     DressRacerEffects(scene, racer, ScenePalette());
-    DressRacerMarkerAndShadow(scene, racer, cap, ScenePalette(), !engine::RenderSystem::Instance().IsHeadless());
+    DressRacerMarkerAndShadow(scene, racer, cap, ScenePalette(),
+                              !engine::RenderSystem::Instance().IsHeadless());
 }
 
 void DressRaceScene(Scene& scene, RaceScene& race) {

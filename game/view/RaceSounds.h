@@ -14,19 +14,19 @@ class Button;
 
 namespace RaceSounds {
 
-inline constexpr SoundRef kSwitch = SoundRef::Core_Spin;           // the smoke puff of a form switch
-inline constexpr SoundRef kPerfect = SoundRef::Core_Achievement;   // a perfect switch
-inline constexpr SoundRef kBoost = SoundRef::Core_SunFeedback;     // the boost a perfect switch gives
-inline constexpr SoundRef kCoin = SoundRef::Core_GatherRuby1;      // a coin taken
-inline constexpr SoundRef kSplash = SoundRef::Core_WindFeedback;   // a racer entering water
-inline constexpr SoundRef kPunch = SoundRef::Core_HumanHurt;       // the breaker's punch
-inline constexpr SoundRef kWallBreak = SoundRef::Core_DeathEnemy;  // a breakable wall falling apart
-inline constexpr SoundRef kLanding = SoundRef::Core_MoonFeedbackB; // the breaker landing
-inline constexpr SoundRef kWin = SoundRef::Core_BigSuccess;        // the player crosses first
-inline constexpr SoundRef kLoss = SoundRef::Core_Failure;          // the rival crossed first
-inline constexpr SoundRef kScreenShow = SoundRef::Core_Equip;      // a screen comes up
+inline constexpr SoundRef kSwitch = SoundRef::Core_Spin;              // the smoke puff of a form switch
+inline constexpr SoundRef kPerfect = SoundRef::Core_Achievement;      // a perfect switch
+inline constexpr SoundRef kBoost = SoundRef::Core_SunFeedback;        // the boost a perfect switch gives
+inline constexpr SoundRef kCoin = SoundRef::Core_GatherRuby1;         // a coin taken
+inline constexpr SoundRef kSplash = SoundRef::Core_WindFeedback;      // a racer entering water
+inline constexpr SoundRef kPunch = SoundRef::Core_HumanHurt;          // the breaker's punch
+inline constexpr SoundRef kWallBreak = SoundRef::Core_DeathEnemy;     // a breakable wall falling apart
+inline constexpr SoundRef kLanding = SoundRef::Core_MoonFeedbackB;    // the breaker landing
+inline constexpr SoundRef kWin = SoundRef::Core_BigSuccess;           // the player crosses first
+inline constexpr SoundRef kLoss = SoundRef::Core_Failure;             // the rival crossed first
+inline constexpr SoundRef kScreenShow = SoundRef::Core_Equip;         // a screen comes up
 inline constexpr SoundRef kScreenHide = SoundRef::Core_CraftFeedback; // a screen goes
-inline constexpr SoundRef kButton = SoundRef::Core_Buy;            // a HUD button pressed
+inline constexpr SoundRef kButton = SoundRef::Core_Buy;               // a HUD button pressed
 
 } // namespace RaceSounds
 

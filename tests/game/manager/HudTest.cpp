@@ -291,7 +291,8 @@ namespace {
 class HudPressTest : public RaceFixture, public ::testing::WithParamInterface<bool> {
 protected:
     static engine::Vector2 CentreOf(const engine::Button& button) {
-        return engine::RectTransformUtility::ScreenRect(*button.GetGameObject().GetComponent<engine::RectTransform>())
+        return engine::RectTransformUtility::ScreenRect(
+                   *button.GetGameObject().GetComponent<engine::RectTransform>())
             .Center();
     }
     // A press and a release at the button, in one frame (a quick tap) or a frame apart.
@@ -337,10 +338,12 @@ TEST_F(HudTest, TheCurrentFormsButtonIsSelectedFromTheFrameOfTheSwitch) {
     auto expectLook = [&](CharacterType form, bool selected) {
         const HudButtonTint& tint = tintOf(form);
         EXPECT_EQ(tint.IsSelected(), selected) << CharacterTypeName(form);
-        EXPECT_EQ(tint.rim->color, selected ? HudColors::kSelected : HudColors::kPanel) << CharacterTypeName(form);
+        EXPECT_EQ(tint.rim->color, selected ? HudColors::kSelected : HudColors::kPanel)
+            << CharacterTypeName(form);
         EXPECT_FLOAT_EQ(tint.GetTransform().LocalScale().x, selected ? HudButtonTint::kSelectedScale : 1.f);
         // Never greyed: the tile keeps the form's colour.
-        EXPECT_EQ(tint.images[0]->color, RaceLookColors::kForms[static_cast<int>(form)]) << CharacterTypeName(form);
+        EXPECT_EQ(tint.images[0]->color, RaceLookColors::kForms[static_cast<int>(form)])
+            << CharacterTypeName(form);
     };
     expectLook(CharacterType::sprint, true);
     expectLook(CharacterType::fly, false);
@@ -375,9 +378,11 @@ TEST_F(HudTest, TheEndScreenShowsTheRaceTimeTheRivalsGapAndTheCoinsWon) {
         std::snprintf(time, sizeof(time), "TIME %.1f s", result->PlayerTime());
         EXPECT_EQ(lines.player->text, time);
         if (result->RivalTime() < 0.0) {
-            EXPECT_EQ(lines.rival->text, "RIVAL " + std::to_string(static_cast<int>(std::lround(gap))) + " m behind");
+            EXPECT_EQ(lines.rival->text,
+                      "RIVAL " + std::to_string(static_cast<int>(std::lround(gap))) + " m behind");
         }
-        const float won = InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - coinsBefore;
+        const float won =
+            InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - coinsBefore;
         EXPECT_GE(won, 3.f);
         EXPECT_EQ(lines.coins->text, "COINS +" + std::to_string(static_cast<int>(std::lround(won))));
     }
@@ -434,7 +439,8 @@ TEST_F(HudTest, TheCameraFramesTheRivalWhenNearAndCutsToTheStartAfterContinue) {
     StepFrames(1);
     EXPECT_FALSE(race.game->cam->brain->IsBlending());
     EXPECT_EQ(race.game->cam->brain->ActiveVirtualCamera(), race.game->ingameCam);
-    const engine::Vector3 wanted = race.game->ingameCam->follow->Position() + race.game->ingameCam->followOffset;
+    const engine::Vector3 wanted =
+        race.game->ingameCam->follow->Position() + race.game->ingameCam->followOffset;
     EXPECT_LT(glm::length(race.camera->GetTransform().Position() - wanted), 0.5f) << "at the start's view";
 }
 

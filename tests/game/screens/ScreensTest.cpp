@@ -198,7 +198,8 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     // The race waits for its touch and says so.
     engine::Transform* prompt = race.hud->CanvasObject->Find("SafeArea/TapPrompt");
     ASSERT_NE(prompt, nullptr);
-    ASSERT_TRUE(FramesUntil([prompt] { return prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha >= 1.f; }, 60));
+    ASSERT_TRUE(FramesUntil(
+        [prompt] { return prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha >= 1.f; }, 60));
     auto waiting = Shot("tap_to_start");
     ASSERT_NE(waiting, nullptr);
     const Color promptText = At(*waiting, PointOf(prompt->GetGameObject(), {0.f, 0.f}));
@@ -220,7 +221,8 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     ASSERT_TRUE(Game().hasTouchScreen);
     EXPECT_EQ(race.ui->switchButtonGroup->alpha, 1.f);
     Frames(20);
-    EXPECT_EQ(prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha, 0.f) << "gone with the touch";
+    EXPECT_EQ(prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha, 0.f)
+        << "gone with the touch";
 
     // The level's forms show; the racer's form is selected and cannot be pressed.
     const CharacterType current = race.player->currentCharacterType;

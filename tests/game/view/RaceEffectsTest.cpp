@@ -219,13 +219,16 @@ TEST_F(RaceEffects, TwoQuickPerfectSwitchesShowOneWordNotAPile) {
     GameObject& level = scene->CreateGameObject("Level");
     auto& zone = scene->CreateGameObject("Zone", &level.GetTransform()).AddComponent<PerfectTrigger>();
     UseTrackEffects(level, StandaloneRaceEffects(look.effects));
-    GameObject& first = engine::Instantiate(zone.perfectFx, *scene, {10.f, 0.f, 0.f}, engine::math::Euler(0.f, 0.f, 0.f));
+    GameObject& first =
+        engine::Instantiate(zone.perfectFx, *scene, {10.f, 0.f, 0.f}, engine::math::Euler(0.f, 0.f, 0.f));
     StepFrames(10);
     auto* firstText = first.GetTransform().Find("PerfectText")->GetGameObject().GetComponent<engine::Text>();
     EXPECT_GT(firstText->color.a, 0.5f);
-    GameObject& second = engine::Instantiate(zone.perfectFx, *scene, {12.f, 0.f, 0.f}, engine::math::Euler(0.f, 0.f, 0.f));
+    GameObject& second =
+        engine::Instantiate(zone.perfectFx, *scene, {12.f, 0.f, 0.f}, engine::math::Euler(0.f, 0.f, 0.f));
     StepFrames(2);
-    auto* secondText = second.GetTransform().Find("PerfectText")->GetGameObject().GetComponent<engine::Text>();
+    auto* secondText =
+        second.GetTransform().Find("PerfectText")->GetGameObject().GetComponent<engine::Text>();
     EXPECT_EQ(firstText->color.a, 0.f) << "the older word gives way";
     EXPECT_GT(secondText->color.a, 0.5f);
 }

@@ -167,7 +167,8 @@ TEST_F(RaceLookTest, SevenFormsHaveTheirOwnBodiesAndThePlayerAndTheRivalTheirOwn
         for (int b = 0; b < kCharacterTypeCount; ++b) {
             const engine::Color p = C::kForms[a];
             const engine::Color r = C::RivalForm(b);
-            EXPECT_GT(std::fabs(p.r - r.r) + std::fabs(p.g - r.g) + std::fabs(p.b - r.b), 0.15f) << a << " " << b;
+            EXPECT_GT(std::fabs(p.r - r.r) + std::fabs(p.g - r.g) + std::fabs(p.b - r.b), 0.15f)
+                << a << " " << b;
         }
     }
     const engine::Color breaker = C::kForms[static_cast<int>(CharacterType::muscle)];
@@ -228,7 +229,8 @@ TEST(RaceLookWindowTest, TheWindowShowsSkyTerrainAndBothRacersAtTheStart) {
     const int sky = image.Count([](int r, int g, int b) { return b > 220 && g > 170 && r > 110 && r < 170; });
     const int grass = image.Count([](int r, int g, int b) { return g > r + 40 && g > b + 40; });
     const int runners = image.Count([](int r, int g, int b) { return r > 140 && g < 60 && b < 60; });
-    const int rivalRunner = image.Count([](int r, int g, int b) { return r > 80 && g < 45 && b > 30 && b < r; });
+    const int rivalRunner =
+        image.Count([](int r, int g, int b) { return r > 80 && g < 45 && b > 30 && b < r; });
     const int playerCap = image.Count([](int r, int g, int b) { return r > 200 && g > 180 && b < 90; });
     const int rivalCap = image.Count([](int r, int g, int b) { return r > 200 && g < 130 && b > 140; });
     EXPECT_GT(sky, all / 6) << "sky above the hills and clouds";
