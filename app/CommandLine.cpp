@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "core/CoreGameManager.h"
+
 #include <charconv>
 #include <string_view>
 
@@ -14,14 +16,14 @@ const char* CommandLineUsage() {
     return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
            "FILE] [--cap SECONDS]\n"
            "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
-           "[--notch] [--audio-out FILE] [--help]\n"
+           "[--notch] [--gles] [--trace FILE] [--audio-out FILE] [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
            "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
            "  --headless     no window and no audio device; runs on a virtual clock\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
            "                 terrain looks ahead and switches as a quick human would (the default\n"
            "                 of --headless), none never switches, random presses random switch buttons\n"
-           "  --level N      start at real level N (1 or more) instead of the saved level\n"
+           "  --level N      start at real level N (1 to 16777216) instead of the saved level\n"
            "  --races K      play K races in a row through the end screens (default 1)\n"
            "  --report FILE  write one JSON object per race (JSON Lines): level, winner, player_time,\n"
            "                 rival_time (simulated seconds from the touch to the finish, null when not\n"
@@ -36,6 +38,9 @@ const char* CommandLineUsage() {
            "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
            "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n"
            "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n"
+           "  --gles         draw through an OpenGL ES 3.0 context (as phones have) instead of OpenGL 3.3\n"
+           "  --trace FILE   write a Chrome trace (JSON; open in Perfetto or chrome://tracing) of the\n"
+           "                 start-up stages, scene loads and each frame's logic, physics and drawing\n"
            "  --audio-out FILE   write what the game sounds like (the mixer's output, music and effects)\n"
            "                 to a WAV file, headless too: a headless run mixes on its virtual clock\n";
 }
@@ -91,9 +96,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
             cl.bot = std::string(v);
         } else if (arg == "--level") {
-            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1) {
-                error =
-                    error.empty() ? "--level needs a whole number >= 1, got '" + std::string(v) + "'" : error;
+            // Past the largest level the save holds exactly, later wins would not count.
+            if (!value(v) || !ParseNumber(v, cl.level) || cl.level < 1 ||
+                cl.level > CoreGameManager::MaxRealLevel) {
+                error = error.empty() ? "--level needs a whole number from 1 to " +
+                                            std::to_string(CoreGameManager::MaxRealLevel) + ", got '" +
+                                            std::string(v) + "'"
+                                      : error;
                 return std::nullopt;
             }
         } else if (arg == "--races") {
@@ -122,6 +131,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             cl.publishing = std::string(v);
         } else if (arg == "--notch") {
             cl.notch = true;
+        } else if (arg == "--gles") {
+            cl.gles = true;
         } else if (arg == "--offline") {
             cl.offline = true;
         } else if (arg == "--frame-time") {
@@ -130,6 +141,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                                       : error;
                 return std::nullopt;
             }
+        } else if (arg == "--trace") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--trace needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.trace = std::string(v);
         } else if (arg == "--audio-out") {
             if (!value(v) || v.empty()) {
                 error = error.empty() ? "--audio-out needs a file name" : error;

@@ -4,6 +4,7 @@
 // clock, or with --headless on the virtual clock.
 #include "CommandLine.h"
 
+#include "core/CoreGameManager.h"
 #include "core/PublishingContent.h"
 #include "core/data/SaveManager.h"
 #include "game/manager/RaceSceneBuilder.h"
@@ -12,7 +13,9 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
+#include "engine/base/Trace.h"
 #include "engine/input/Input.h"
+#include "engine/ui/UiElements.h"
 #include "engine/net/HttpClient.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/RenderSystem.h"
@@ -63,26 +66,35 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
+    // Times count from here; the set-up until the first frame is the "process start" span.
+    if (!cl->trace.empty() && !engine::trace::Start(cl->trace)) {
+        std::fprintf(stderr, "racegame: cannot write the trace %s\n", cl->trace.c_str());
+        return 1;
+    }
+    const double processStart = engine::trace::Now();
+    bool startScreenInteractive = false;
     // The game's own chatter goes to the log file; warnings and errors to the terminal as well.
     engine::Log::AddSink(std::make_shared<engine::StderrSink>(engine::LogLevel::Warning));
     engine::Application::SetHeadless(cl->headless);
     if (!engine::Application::Init("racegame", cl->dataDir)) {
         return 1;
     }
+    // Before the window, so that what the window and the renderer found is in the file too.
+    auto fileLog =
+        std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
+    if (fileLog->IsOpen()) {
+        engine::Log::AddSink(fileLog);
+    }
     // Opened before any scene so that the renderer draws with OpenGL from the first frame.
     engine::WindowDriver window;
     engine::WindowOptions windowOptions;
     windowOptions.fixedFrameTime = cl->frameTime;
+    windowOptions.gles = cl->gles;
     if (!cl->headless && !window.Open(windowOptions)) {
         return 1;
     }
     if (cl->notch && window.IsOpen()) {
         SimulateNotch(window);
-    }
-    auto fileLog =
-        std::make_shared<engine::FileSink>(engine::Application::PersistentDataPath() + "racegame.log");
-    if (fileLog->IsOpen()) {
-        engine::Log::AddSink(fileLog);
     }
     // A store that cannot be opened is reported and the game goes on in memory.
     engine::KeyValueStore::Main().Open(engine::Application::PersistentDataPath() + "store.db");
@@ -142,6 +154,11 @@ int main(int argc, char** argv) {
     // After each frame; false once the run should stop.
     auto afterFrame = [&]() {
         ++frames;
+        if (engine::trace::Enabled() && !startScreenInteractive && scene.playButton != nullptr &&
+            scene.playButton->IsInteractableInHierarchy()) {
+            startScreenInteractive = true;
+            engine::trace::Instant("start screen interactive");
+        }
         if (!contentChecked && scene.game != nullptr) {
             contentChecked = true;
             if (!scene.contentComplete) {
@@ -157,7 +174,9 @@ int main(int argc, char** argv) {
             return cl->frames < 0 || frames < cl->frames;
         }
         session->AfterFrame();
-        for (; written < session->Reports().size(); ++written) {
+        // A race's line is written once its result is saved: a kill can never leave a report that
+        // the saved progress contradicts.
+        for (; written < session->SavedReportCount(); ++written) {
             const RaceReport& r = session->Reports()[written];
             PrintRace(r);
             if (report.is_open()) {
@@ -167,6 +186,7 @@ int main(int argc, char** argv) {
         }
         return !session->Done() && (cl->frames < 0 || frames < cl->frames);
     };
+    engine::trace::Complete("process start", "start-up", processStart);
     if (window.IsOpen()) {
         window.Run(afterFrame);
     } else {
@@ -191,17 +211,34 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "racegame: %s\n", session->Error().c_str());
         status = 1;
     }
-    // What the player changed since the last save (sound, the statistics of a finished race) is
-    // made durable before the world goes.
+    // The telemetry's batch on the wire gets its answer first (briefly), so that the next start
+    // does not send it again; then what the player changed since the last save (sound, the
+    // statistics of a finished race) is made durable before the world goes.
+    const double shutdownStart = engine::trace::Now();
+    if (scene.core.core != nullptr) {
+        engine::trace::Span span("telemetry batch on the wire", "shutdown");
+        scene.core.core->OnApplicationQuit();
+    }
     if (scene.core.save != nullptr) {
+        engine::trace::Span span("save", "shutdown");
         scene.core.save->ForceSave();
     }
-    engine::Runtime::Instance().ResetWorld();
-    window.Close();
-    // After the world: the telemetry routines are gone, so no request is waited for any more; what
-    // was not delivered is in the offline store's file for the next launch.
-    engine::net::Shutdown();
-    engine::KeyValueStore::Main().Close();
+    {
+        engine::trace::Span span("world reset", "shutdown");
+        engine::Runtime::Instance().ResetWorld();
+        window.Close();
+    }
+    {
+        // After the world: the telemetry routines are gone, so no request is waited for any more;
+        // what was not delivered is in the offline store's file for the next launch.
+        engine::trace::Span span("network and store closed", "shutdown");
+        engine::net::Shutdown();
+        engine::KeyValueStore::Main().Close();
+    }
+    engine::trace::Complete("shutdown", "shutdown", shutdownStart);
+    if (!engine::trace::Stop()) {
+        status = 1;
+    }
     engine::Log::RemoveSink(fileLog);
     return status;
 }

@@ -43,27 +43,23 @@ GameObject& Box(Scene& scene, const char* name, const Vector3& center, const Vec
     return o;
 }
 
-// Pieces stacked as an intact wall, or scattered on the ground as after an explosion.
-Level BuildLevel(bool stacked = true) {
-    Runtime::Instance().ResetWorld();
-    SceneManager::ClearRegistry();
-    SceneManager::Register(0, {"Bench", {}});
-    Scene& scene = SceneManager::LoadSceneNow(0);
-    Level level;
+// The level's static colliders along 600 m from `x0`: ground, walls, ceilings, coins, water and
+// ramps.
+void AddStatics(Scene& scene, float x0) {
     for (int i = 0; i < 200; ++i) { // ground, 3 m segments, alternating in height
-        const float x = 1.5f + 3.f * static_cast<float>(i);
+        const float x = x0 + 1.5f + 3.f * static_cast<float>(i);
         Box(scene, "Ground", {x, (i % 7 == 0 ? 0.5f : -0.5f), 0.f}, {3.f, 1.f, 4.f}, "Ground");
     }
     for (int i = 0; i < 40; ++i) {
-        Box(scene, "Wall", {7.f + 15.f * static_cast<float>(i), 2.f, 0.f}, {1.f, 4.f, 4.f}, "Wall");
+        Box(scene, "Wall", {x0 + 7.f + 15.f * static_cast<float>(i), 2.f, 0.f}, {1.f, 4.f, 4.f}, "Wall");
     }
     for (int i = 0; i < 20; ++i) {
-        Box(scene, "Ceiling", {12.f + 30.f * static_cast<float>(i), 4.f, 0.f}, {4.f, 0.5f, 4.f}, "Ground");
-        Box(scene, "Coin", {14.f + 30.f * static_cast<float>(i), 1.f, 0.f}, {0.5f, 0.5f, 0.5f}, "Default",
+        Box(scene, "Ceiling", {x0 + 12.f + 30.f * static_cast<float>(i), 4.f, 0.f}, {4.f, 0.5f, 4.f}, "Ground");
+        Box(scene, "Coin", {x0 + 14.f + 30.f * static_cast<float>(i), 1.f, 0.f}, {0.5f, 0.5f, 0.5f}, "Default",
             true);
     }
     for (int i = 0; i < 10; ++i) {
-        const float x = 25.f + 60.f * static_cast<float>(i);
+        const float x = x0 + 25.f + 60.f * static_cast<float>(i);
         Box(scene, "WaterSurface", {x, -0.05f, 0.f}, {6.f, 0.1f, 4.f}, "Water");
         Box(scene, "WaterVolume", {x, -1.5f, 0.f}, {6.f, 2.9f, 4.f}, "Default", true, "Water");
     }
@@ -72,11 +68,26 @@ Level BuildLevel(bool stacked = true) {
     ramp->triangles = {0, 1, 2, 0, 2, 3};
     for (int i = 0; i < 5; ++i) {
         GameObject& o = scene.CreateGameObject("Ramp");
-        o.GetTransform().SetPosition({40.f + 120.f * static_cast<float>(i), 0.f, 0.f});
+        o.GetTransform().SetPosition({x0 + 40.f + 120.f * static_cast<float>(i), 0.f, 0.f});
         o.SetLayer(LayerMask::NameToLayer("Ground"));
         o.AddComponent<MeshCollider>().SetSharedMesh(ramp);
     }
-    level.statics = 200 + 40 + 40 + 20 + 5;
+}
+constexpr int kStaticsPerCopy = 200 + 40 + 40 + 20 + 5;
+
+// Pieces stacked as an intact wall, or scattered on the ground as after an explosion. `copies` lays
+// the static colliders that many times end to end (the racers and the pieces stay in the first
+// copy): what a longer level costs a step when nothing near the racers is different.
+Level BuildLevel(bool stacked = true, int copies = 1) {
+    Runtime::Instance().ResetWorld();
+    SceneManager::ClearRegistry();
+    SceneManager::Register(0, {"Bench", {}});
+    Scene& scene = SceneManager::LoadSceneNow(0);
+    Level level;
+    for (int copy = 0; copy < copies; ++copy) {
+        AddStatics(scene, kLevelLength * static_cast<float>(copy));
+    }
+    level.statics = kStaticsPerCopy * copies;
     for (int i = 0; i < 2; ++i) {
         GameObject& racer = Box(scene, "Racer", {2.f, 0.5f, -1.f + 2.f * static_cast<float>(i)},
                                 {0.5f, 1.f, 0.5f}, "Character", false, i == 0 ? "Player" : "Ai");
@@ -158,8 +169,8 @@ void BM_RaycastLong(benchmark::State& state) {
     RayBench(state, {0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, 30.f, {"Ground", "Destructible", "Wall"});
 }
 
-void StepBench(benchmark::State& state, bool keepPiecesAwake, bool stacked) {
-    Level level = BuildLevel(stacked);
+void StepBench(benchmark::State& state, bool keepPiecesAwake, bool stacked, int copies = 1) {
+    Level level = BuildLevel(stacked, copies);
     float x = 2.f;
     for (int i = 0; i < 500; ++i) { // warm up: racers cross coins and water volumes
         MoveRacers(level, x);
@@ -180,11 +191,14 @@ void StepBench(benchmark::State& state, bool keepPiecesAwake, bool stacked) {
         ++steps;
     }
     state.counters["allocs_per_step"] = static_cast<double>(allocations) / static_cast<double>(steps);
+    state.counters["statics"] = level.statics;
     Runtime::Instance().ResetWorld();
 }
 
+// The argument is how many times the level's static colliders are laid end to end: a step with
+// every piece asleep should hardly depend on how many static colliders lie far from the racers.
 void BM_PhysicsStepPiecesAsleep(benchmark::State& state) {
-    StepBench(state, false, true);
+    StepBench(state, false, true, static_cast<int>(state.range(0)));
 }
 // Awake: what a step costs in the seconds after an explosion, the pieces strewn on the ground...
 void BM_PhysicsStepPiecesAwakeScattered(benchmark::State& state) {
@@ -199,6 +213,8 @@ BENCHMARK(BM_RaycastGroundRay)->Unit(benchmark::kMicrosecond)->Repetitions(9)->R
 BENCHMARK(BM_RaycastFrontRay)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_RaycastLong)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 BENCHMARK(BM_PhysicsStepPiecesAsleep)
+    ->Arg(1)
+    ->Arg(10)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

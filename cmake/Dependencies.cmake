@@ -21,3 +21,10 @@ endif()
 add_library(race_glm INTERFACE)
 target_link_libraries(race_glm INTERFACE glm::glm)
 target_compile_definitions(race_glm INTERFACE GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIMENTAL)
+
+# SDL and libcurl are opened at run time, on their first call (engine/platform): the engine compiles
+# against their headers but does not link them, so a headless run never loads them.
+add_library(race_sdl_headers INTERFACE)
+target_include_directories(race_sdl_headers SYSTEM INTERFACE $<TARGET_PROPERTY:SDL2::SDL2,INTERFACE_INCLUDE_DIRECTORIES>)
+add_library(race_curl_headers INTERFACE)
+target_include_directories(race_curl_headers SYSTEM INTERFACE ${CURL_INCLUDE_DIRS})

@@ -12,17 +12,21 @@
 #include "core/things/CullingManager.h"
 #include "core/ui/CoreUIManager.h"
 #include "telemetry/AppTrackingTransparency.h"
+#include "telemetry/EventManagerBehavior.h"
+#include "telemetry/GameEventSender.h"
 #include "telemetry/KovPublishingConfig.h"
 
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/object/SceneManager.h"
 #include "engine/sdk/AdMediation.h"
 #include "engine/sdk/Analytics.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -71,6 +75,7 @@ Options* CoreGameManager::GameOptions() const {
 engine::Routine CoreGameManager::RoutineLoadAtStart() {
     co_await engine::NextFrame{};
 
+    double stageStart = engine::trace::Now();
     // Stage 1: platform set-up and core objects.
     engine::sdk::Analytics& analytics = engine::sdk::GetAnalytics();
     engine::sdk::AnalyticsSettings analyticsSettings;
@@ -99,6 +104,8 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     Loader->Init(this);
     co_await Loader->StartLoading(5, "Init...", EnumLoadingType::LoadAtInit);
 
+    engine::trace::Complete("start-up stage 1 platform and core objects", "start-up", stageStart);
+    stageStart = engine::trace::Now();
     // Stage 2: framework managers and telemetry.
     TutoManager->Init(this);
     CoreData->Init(this);
@@ -130,13 +137,20 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
                                         _options->isRelease);
     co_await Loader->UpdateLoadingOneStep("Specific Game...");
 
+    engine::trace::Complete("start-up stage 2 framework managers and telemetry", "start-up", stageStart);
+    stageStart = engine::trace::Now();
     // Stage 3: saved state and the game-specific load.
     CoreData->LoadFromLocalSave();
+    KeepSavedLevelInRange();
     co_await GameManagerSpecific->routineLoadAtStart(this);
 
+    engine::trace::Complete("start-up stage 3 saved state and game load", "start-up", stageStart);
+    stageStart = engine::trace::Now();
     // Stage 4.
     co_await Loader->UpdateLoadingOneStep("Rest...");
 
+    engine::trace::Complete("start-up stage 4", "start-up", stageStart);
+    stageStart = engine::trace::Now();
     // Stage 5: sound, currencies, first telemetry, first game.
     SoundManager->Init(this);
     _currencyManager = std::make_unique<CurrencyManagerImpl>(_eventManager,
@@ -151,6 +165,8 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     TogglePause(false, false);
     co_await ctrn_NewGame();
 
+    engine::trace::Complete("start-up stage 5 sound, currencies, first game", "start-up", stageStart);
+    stageStart = engine::trace::Now();
     // Stage 6: finish. The tracking switch applies to iOS 14.5 and later only.
     if (engine::Application::Platform() == engine::RuntimePlatform::IPhonePlayer &&
         telemetry::AppTrackingTransparency::IsOsVersionAtLeast(14, 5)) {
@@ -158,6 +174,7 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     }
     Loader->EndLoading();
     _hasGameLoaded = true;
+    engine::trace::Complete("start-up stage 6 finish", "start-up", stageStart);
 }
 
 void CoreGameManager::InitOffline() {
@@ -196,12 +213,14 @@ engine::Routine CoreGameManager::ctrn_NewGame() {
 
 void CoreGameManager::OnRealGameStarts() {
     engine::Log::Info("Real game starts here");
+    engine::trace::Instant("race started");
     TogglePause(false, false);
     GameManagerSpecific->OnRealGameStarts();
 }
 
 void CoreGameManager::CompletedLevel(int /*idxLevelCompleted_*/) {
     engine::Log::Info("Completed level !");
+    engine::trace::Instant("race finished");
     _eventManager->SendEndLevelEvent(true);
     _eventManager->SendUserStatusEvent(GameManagerSpecific->GetNbMaxLevel());
     _adsEventStrategy->SendAdEventIfAppropriate(AdType::Interstitial);
@@ -214,6 +233,7 @@ void CoreGameManager::CompletedLevel(int /*idxLevelCompleted_*/) {
 }
 
 void CoreGameManager::FailedLevel() {
+    engine::trace::Instant("race finished");
     if (GameManagerSpecific->IsPlayerPlaying()) {
         InfoGamestat::AddToValueCurrent(EnumGamestatTypeStd::Death, 1.f);
     }
@@ -396,6 +416,31 @@ float CoreGameManager::TimeThisGame() const { return InfoGamestat::GetValueCurre
 bool CoreGameManager::IsInGameTutoActive() const { return GameManagerSpecific->IsInGameTutoActive(); }
 bool CoreGameManager::IsPlayerPlaying() const { return GameManagerSpecific->IsPlayerPlaying(); }
 engine::Vector3 CoreGameManager::PosChar() const { return GameManagerSpecific->PosChar(); }
+
+void CoreGameManager::KeepSavedLevelInRange() {
+    InfoGamestat* level = InfoGamestat::GetGameStat(EnumGamestatTypeStd::Level);
+    if (level == nullptr) {
+        return;
+    }
+    const float saved = level->ValueCurrentPersistent();
+    if (saved >= 1.f && saved <= static_cast<float>(MaxRealLevel)) { // false for NaN
+        return;
+    }
+    // Set directly: the additive forms of the statistic would carry a NaN or an infinity along.
+    const float nearest = saved > static_cast<float>(MaxRealLevel) ? static_cast<float>(MaxRealLevel) : 1.f;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(saved));
+    engine::Log::Warning(std::string("[CoreGameManager] the saved level ") + text + " is outside 1 to " +
+                         std::to_string(MaxRealLevel) + ": level " +
+                         std::to_string(static_cast<int>(nearest)) + " is played");
+    level->SetValueCurrentPersistent(nearest);
+}
+
+void CoreGameManager::OnApplicationQuit() {
+    if (_eventManager != nullptr && _eventManager->GetGameEventSender() != nullptr) {
+        _eventManager->GetGameEventSender()->FinishBatchesInFlight();
+    }
+}
 
 int CoreGameManager::RealLevel() const {
     return static_cast<int>(std::floor(InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::Level)));

@@ -100,6 +100,11 @@ public:
 
     static CoreGameManager* Instance() { return _instance; }
 
+    // Real levels run from 1 to MaxRealLevel: the level is saved as a float, which holds whole
+    // numbers exactly up to 2^24. A saved level outside (NaN, 0, negative, past it) is logged at
+    // start-up and read as the nearest level of the range (1 for NaN).
+    static constexpr int MaxRealLevel = 1 << 24;
+
     // Engine calls.
     void Start() override;
     void Update() override;
@@ -125,6 +130,10 @@ public:
     void OnFinalCollisionEnter(ColliderLink& link, const engine::Collision& collision);
     void ReloadEverything();
     void OnClearPlayerPref();
+    // The game quits normally (not killed), before the store is written and the world goes: the
+    // telemetry's batch on the wire is given a moment (at most 2 s of real time) to be answered,
+    // so that the next start does not send it again.
+    void OnApplicationQuit();
 
     int RandomRange(int minIncluded, int maxIncluded);
     float RandomRange(float minIncluded, float maxIncluded);
@@ -168,6 +177,7 @@ public:
 
 private:
     engine::Routine RoutineLoadAtStart();
+    void KeepSavedLevelInRange();
     engine::Random MakeGenerator() const;
 
     static inline CoreGameManager* _instance = nullptr;

@@ -228,6 +228,14 @@ void GameEventSender::SendEvent(Event::Builder eventBuilder) {
         interceptor->Intercept(eventBuilder);
     }
     Event event = std::move(eventBuilder).Build();
+    if (!GameEventStorage::CanKeep(event)) {
+        // Neither posted nor kept: it would be refused by the store at every start.
+        engine::Log::Warning("[GameEventSender] a " + event.GetString("event_type")->substr(0, 40) +
+                             " event of " + std::to_string(GameEventStorage::EncodedSize(event)) +
+                             " bytes is larger than " + std::to_string(GameEventStorage::MaximumEventBytes) +
+                             ": not sent");
+        return;
+    }
 
     if (online && _internalKovGameSettings != nullptr) {
         _pendingUnsentIds.push_back(_eventStorage->KeepUnsent(event));
@@ -252,10 +260,18 @@ engine::Routine GameEventSender::SendJob() {
     for (double now = engine::Time::ScaledTime(); now < _sendJobDeadline; now = engine::Time::ScaledTime()) {
         co_await engine::WaitForSeconds{static_cast<float>(_sendJobDeadline - now)};
     }
-    // After a failed batch the next one waits for its back-off, in real time.
-    for (double now = engine::Time::RealtimeSinceStartup(); now < _retryNotBefore;
-         now = engine::Time::RealtimeSinceStartup()) {
-        co_await engine::WaitForSecondsRealtime{static_cast<float>(_retryNotBefore - now)};
+    for (;;) {
+        // After a failed batch the next one waits for its back-off, in real time.
+        for (double now = engine::Time::RealtimeSinceStartup(); now < _retryNotBefore;
+             now = engine::Time::RealtimeSinceStartup()) {
+            co_await engine::WaitForSecondsRealtime{static_cast<float>(_retryNotBefore - now)};
+        }
+        if (_batchesInFlight.empty()) {
+            break;
+        }
+        // One batch on the wire at a time: a slow endpoint gets the next one, with everything that
+        // arrived meanwhile, once it has answered (which may also set a back-off).
+        co_await engine::WaitUntil([this] { return _batchesInFlight.empty(); });
     }
     _sendJobRoutine = {};
     if (!IsNetworkReachable()) {
@@ -305,6 +321,29 @@ void GameEventSender::PostBatch() {
         notSent.error = "the sender is inactive";
         OnBatchCompleted(id, notSent);
     }
+}
+
+bool GameEventSender::FinishBatchesInFlight(std::chrono::milliseconds maxWait) {
+    const auto deadline = std::chrono::steady_clock::now() + maxWait;
+    if (!_batchesInFlight.empty()) {
+        engine::Log::Info(
+            "[GameEventSender] the game quits: waiting for the answer of the batch on the wire");
+    }
+    while (!_batchesInFlight.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            break;
+        }
+        // The batch's answer is handled as it is dispatched (OnBatchCompleted), no frame needed.
+        engine::net::WaitForCompletion(left);
+        engine::net::DispatchCompletions();
+    }
+    if (!_batchesInFlight.empty()) {
+        engine::Log::Warning("[GameEventSender] a batch of events got no answer before the game quit: it "
+                             "is kept and sent again at the next start");
+    }
+    return _batchesInFlight.empty();
 }
 
 void GameEventSender::OnBatchCompleted(uint64_t batchId, const engine::net::HttpCompletion& completion) {

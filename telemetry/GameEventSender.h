@@ -11,8 +11,13 @@
 //    goes back to the offline store, oldest first under the cap, and leaves again after a back-off
 //    that doubles with each failure in a row up to a cap (never before the server's Retry-After).
 //    An outright refusal (another status) is dropped with a warning.
+//  - At most one batch is on the wire: a job that comes due while one is out waits for its answer
+//    and then takes everything that arrived meanwhile.
 //  - Nothing is lost to a kill: waiting events and those of batches in flight are written to the
-//    store's file as they change (on its own thread), and the next start takes them back.
+//    store's file as they change (on its own thread, within moments of each event), and the next
+//    start takes them back. A batch still on the wire when the game quits normally is given up to
+//    QuitWaitForBatch of real time to be answered (FinishBatchesInFlight), so that the next start
+//    does not send it again; after a kill it may be sent twice.
 //
 // Wire format of a posted batch: Event::ToJson of the list, POSTed with Query's headers. Every
 // event carries, in this order, event_type, value, installation_id, vendor_id, apps_flyer_id,
@@ -21,7 +26,8 @@
 // Init also starts the attribution SDK and sends two identification events of its own: app_ids
 // and advertising_id. Keys, identifiers and event values are never logged.
 //
-// Main thread only: the send job and the posts are staged routines run on this component.
+// Main thread only: the send job and the posts are staged routines run on this component; a post's
+// answer is handled when the HTTP client hands it to the main thread.
 
 #include "telemetry/AppTrackingTransparency.h"
 #include "telemetry/Event.h"
@@ -88,6 +94,8 @@ public:
     float retryMaxDelaySeconds = 300.f;
     // A server's Retry-After is honoured up to this many seconds.
     float retryAfterMaxSeconds = 3600.f;
+    // The longest a quitting game waits for the answer of the batch on the wire.
+    static constexpr std::chrono::milliseconds QuitWaitForBatch{2000};
 
     GameEventSender();
     ~GameEventSender() override;
@@ -132,6 +140,11 @@ public:
     bool IsSendJobWaiting() const { return _sendJobRoutine.IsRunning(); }
     // Blocks until the store's file holds the current state; false when the last write failed.
     bool FlushStorage();
+    // For a game that quits normally: waits, handing HTTP answers over without frames, until the
+    // batch on the wire has been answered or `maxWait` of real time has passed; true when none is
+    // left out. The answer is handled as in play (delivered events leave the store's file, failed
+    // ones return to the store), so the next start sends only what was not delivered.
+    bool FinishBatchesInFlight(std::chrono::milliseconds maxWait = QuitWaitForBatch);
 
 private:
     struct Batch {

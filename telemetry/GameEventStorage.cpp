@@ -25,7 +25,7 @@ constexpr uint32_t kVersion = 2;
 constexpr uint32_t kVersionWithoutUnsent = 1;
 constexpr std::size_t kHeaderSize = 24;
 // Far above 500 events of any plausible size; a larger file is damaged, not read into memory.
-constexpr std::size_t kMaximumFileSize = 256u << 20;
+constexpr std::size_t kMaximumFileSize = GameEventStorage::MaximumFileBytes;
 
 constexpr std::array<uint32_t, 256> MakeCrcTable() {
     std::array<uint32_t, 256> table{};
@@ -278,17 +278,18 @@ bool WriteAll(int fd, std::string_view data) {
     return true;
 }
 
-void ReportWriteFailure(const std::string& path, const char* step, int error) {
-    engine::Log::Error("[GameEventStorage] cannot write " + path + " (" + step + ": " + std::strerror(error) +
-                       "); the events stay in memory");
+std::string WriteFailure(const char* step, int error) {
+    return std::string(step) + ": " + std::strerror(error);
 }
 
 // Temporary file, fsync, rename over the old file, fsync of the folder so the rename lasts too.
-bool WriteAtomically(const std::string& path, std::initializer_list<std::string_view> pieces) {
+// On failure `why` says which step failed and how.
+bool WriteAtomically(const std::string& path, std::initializer_list<std::string_view> pieces,
+                     std::string& why) {
     const std::string temp = path + ".tmp";
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        ReportWriteFailure(path, "create", errno);
+        why = WriteFailure("create", errno);
         return false;
     }
     bool written = true;
@@ -300,12 +301,12 @@ bool WriteAtomically(const std::string& path, std::initializer_list<std::string_
     const int syncError = errno;
     ::close(fd);
     if (!synced) {
-        ReportWriteFailure(path, written ? "sync" : "write", written ? syncError : writeError);
+        why = WriteFailure(written ? "sync" : "write", written ? syncError : writeError);
         ::unlink(temp.c_str());
         return false;
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
-        ReportWriteFailure(path, "rename", errno);
+        why = WriteFailure("rename", errno);
         ::unlink(temp.c_str());
         return false;
     }
@@ -324,6 +325,53 @@ int64_t MadeAt(const Event& event) {
 }
 
 } // namespace
+
+std::size_t GameEventStorage::EncodedSize(const Event& event) {
+    return RecordSize(event);
+}
+
+void GameEventStorage::WarnNotKept(const Event& event) {
+    engine::Log::Warning("[GameEventStorage] an event of " + std::to_string(EncodedSize(event)) +
+                         " bytes is larger than " + std::to_string(MaximumEventBytes) + ": not kept");
+}
+
+void GameEventStorage::DropTooLarge(std::vector<Event>& events) {
+    const std::size_t before = events.size();
+    std::erase_if(events, [](const Event& event) { return !CanKeep(event); });
+    if (events.size() != before) {
+        engine::Log::Warning("[GameEventStorage] " + std::to_string(before - events.size()) +
+                             " events larger than " + std::to_string(MaximumEventBytes) +
+                             " bytes were not kept");
+    }
+}
+
+bool GameEventStorage::WriteFile(std::initializer_list<std::string_view> pieces) {
+    std::size_t size = 0;
+    for (std::string_view piece : pieces) {
+        size += piece.size();
+    }
+    std::string why;
+    bool ok = false;
+    if (size > MaximumFileBytes) {
+        why = std::to_string(size) + " bytes, more than the store reads back";
+    } else {
+        ok = WriteAtomically(_filePath, pieces, why);
+    }
+    if (ok) {
+        if (_failureReported) {
+            engine::Log::Info("[GameEventStorage] " + _filePath + " is written again");
+        }
+        _failureReported = false;
+        return true;
+    }
+    // Once per stretch: a folder that cannot be written would otherwise say so at every event.
+    if (!_failureReported) {
+        engine::Log::Error("[GameEventStorage] cannot write " + _filePath + " (" + why +
+                           "); the events stay in memory (said once until a write succeeds)");
+        _failureReported = true;
+    }
+    return false;
+}
 
 std::string GameEventStorage::EventStorageFilePath() {
     return engine::Application::PersistentDataPath() + kFileName;
@@ -391,6 +439,8 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
         return _events;
     }
     _events = std::move(decoded.events);
+    DropTooLarge(_events);
+    DropTooLarge(decoded.unsent);
     if (!decoded.unsent.empty()) {
         engine::Log::Info("[GameEventStorage] " + std::to_string(decoded.unsent.size()) +
                           " events the last run had not delivered join the stored events");
@@ -437,6 +487,10 @@ void GameEventStorage::DropOldestOverCap(const char* why) {
 }
 
 void GameEventStorage::Persist(Event event) {
+    if (!CanKeep(event)) {
+        WarnNotKept(event);
+        return;
+    }
     if (_events.size() >= MaximumNumberOfEventsPersisted) {
         if (!_capWarned) {
             engine::Log::Warning("[GameEventStorage] the store holds " +
@@ -484,12 +538,14 @@ void GameEventStorage::ReturnEvents(std::vector<Event> events, std::span<const U
     if (events.empty() && ids.empty()) {
         return;
     }
+    DropTooLarge(events);
     RemoveUnsent(ids);
     MergeByAge(std::move(events), "returned events passed the cap");
     ScheduleWrite();
 }
 
 void GameEventStorage::SaveEvents(std::vector<Event> events) {
+    DropTooLarge(events);
     _events = std::move(events);
     RebuildRecords();
     DropOldestOverCap("more events were saved than the cap");
@@ -498,6 +554,11 @@ void GameEventStorage::SaveEvents(std::vector<Event> events) {
 
 GameEventStorage::UnsentId GameEventStorage::KeepUnsent(const Event& event) {
     const UnsentId id = _nextUnsentId++;
+    if (!CanKeep(event)) {
+        // The id names nothing in the file; forgetting it later is harmless.
+        WarnNotKept(event);
+        return id;
+    }
     _unsent.push_back(id);
     std::optional<std::vector<Record>> list = ChangedList();
     // One lock for the change and its hand-over: this runs for every event made online.
@@ -648,7 +709,7 @@ void GameEventStorage::WriterLoop() {
                        [](const std::pair<UnsentId, Record>& r) -> const std::string& { return *r.second; });
         const uint32_t crc = CrcEnd(CrcFeed(CrcFeed(kCrcStart, list), unsent));
         const std::string header = Header(listCount, crc, list.size() + unsent.size());
-        const bool ok = WriteAtomically(_filePath, {header, list, unsent});
+        const bool ok = WriteFile({header, list, unsent});
 
         lock.lock();
         _completed = taken;

@@ -13,8 +13,11 @@
 // way. Every change rewrites the whole file, on the store's own writer thread, never the caller's:
 // the bytes go to a temporary file that is synced and renamed over the old one, so a kill at any
 // moment leaves either the old file or the new one whole. A file that is missing gives an empty
-// store; one that cannot be read or is damaged is reported in the log and also gives an empty
-// store, and start-up goes on.
+// store; one that cannot be read or is damaged is reported in the log, kept aside as
+// <file>.corrupt, and also gives an empty store, and start-up goes on. The writer never makes a
+// file the reader would refuse: an event larger than MaximumEventBytes is not kept, and a file
+// past MaximumFileBytes is not written. A folder that cannot be written is reported once, not at
+// every event, until a write succeeds again.
 //
 // File format (all integers little-endian):
 //   "RGEV"  u32 version (2)  u32 event count  u32 CRC-32 of the payload  u64 payload bytes  payload
@@ -43,6 +46,18 @@ class GameEventStorage {
 public:
     static constexpr std::size_t MaximumNumberOfEventsPersisted = 500;
     static constexpr const char* kFileName = "event-storage-path-3.dat";
+    // The largest file the store reads back; it never writes a larger one (the file is then left
+    // as it was, and the change stays in memory).
+    static constexpr std::size_t MaximumFileBytes = 256u << 20;
+    // The largest encoded event the store keeps, far above any event of the game: 500 of them and a
+    // backlog of unsent ones stay well under MaximumFileBytes.
+    static constexpr std::size_t MaximumEventBytes = 64u << 10;
+
+    // Bytes of the event's encoding in the file.
+    static std::size_t EncodedSize(const Event& event);
+    // The store keeps it: EncodedSize within MaximumEventBytes. Persist, KeepUnsent, ReturnEvents
+    // and SaveEvents refuse (with a warning) any other.
+    static bool CanKeep(const Event& event) { return EncodedSize(event) <= MaximumEventBytes; }
 
     // The persistent data folder followed by kFileName.
     static std::string EventStorageFilePath();
@@ -106,6 +121,11 @@ private:
     };
 
     void DropOldestOverCap(const char* why);
+    // Removes, with one warning, the events the store cannot keep (CanKeep).
+    static void DropTooLarge(std::vector<Event>& events);
+    static void WarnNotKept(const Event& event);
+    // Writes the file from its pieces, or reports why not (once for a stretch of failures).
+    bool WriteFile(std::initializer_list<std::string_view> pieces);
     void MergeByAge(std::vector<Event> events, const char* why);
     void RebuildRecords();
     void RemoveUnsent(std::span<const UnsentId> ids);
@@ -134,6 +154,7 @@ private:
     uint64_t _requested = 0;                         // changes handed to the writer
     uint64_t _completed = 0;                         // changes written (or failed)
     bool _lastWriteOk = true;
+    bool _failureReported = false; // writer thread only: a failing stretch of writes is told once
     bool _stopping = false;
     bool _writerWaiting = false; // asleep on _wake: only then does a change need to wake it
     std::thread _writer;

@@ -1,5 +1,6 @@
 #include "telemetry/InstallationIdProvider.h"
 
+#include "engine/base/Log.h"
 #include "engine/store/KeyValueStore.h"
 
 #include <array>
@@ -35,11 +36,31 @@ std::string InstallationIdProvider::NewUuid() {
     return text;
 }
 
+bool InstallationIdProvider::IsWellFormed(std::string_view id) {
+    if (id.size() != 36) {
+        return false;
+    }
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? c != '-' : !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string InstallationIdProvider::GetOrGenerateInstallationId() {
     engine::KeyValueStore& store = engine::KeyValueStore::Main();
     std::string id = store.GetString(InstallationIdKey);
-    if (!id.empty()) {
+    if (IsWellFormed(id)) {
         return id;
+    }
+    if (!id.empty()) {
+        // Goes into every event and ping: a damaged or planted text would be sent (and kept in the
+        // offline store) with each of them. Only its size is told, the text may be an identifier.
+        engine::Log::Warning("[InstallationIdProvider] the stored installation identifier is not a UUID (" +
+                             std::to_string(id.size()) + " characters): a new one replaces it");
     }
     id = NewUuid();
     store.SetString(InstallationIdKey, id);

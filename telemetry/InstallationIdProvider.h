@@ -5,6 +5,7 @@
 // installation with it. It is an identifier: never logged.
 
 #include <string>
+#include <string_view>
 
 namespace telemetry {
 
@@ -17,9 +18,12 @@ public:
 
     const std::string& GetInstallationId() const { return _installationId; }
 
-    // The stored identifier when there is a non-empty one; otherwise a new UUID, stored and flushed
-    // to disk at once, so that every provider of this installation gives the same text.
+    // The stored identifier when it has the form above; otherwise (none, empty, or any other text,
+    // which is logged) a new UUID, stored and flushed to disk at once, so that every provider of
+    // this installation gives the same text.
     static std::string GetOrGenerateInstallationId();
+    // 36 characters: lower-case hexadecimal digits in groups of 8-4-4-4-12 joined by hyphens.
+    static bool IsWellFormed(std::string_view id);
     // A new random UUID in the form above.
     static std::string NewUuid();
 

@@ -22,18 +22,18 @@ struct PropertyDefault {
     const char* value;
 };
 
-// Tooltips and the defaults of a new configuration. Keys, identifiers, endpoints and links are not
-// written here (their tooltip too, where the tooltip is itself one); the settings file holds them.
+// Tooltips and the defaults of a new configuration. Secrets (the attribution developer key, the X
+// app keys) and the endpoints are not written here: the settings file holds them.
 constexpr std::array<PropertyDefault, KovPublishingConfig::kPropertyCount> kDefaults = {{
     {"AppName", "Proto Name", ""},
     {"PrototypeCode", "012-XYZ", ""},
-    {"IOSBundleID", "", ""},
+    {"IOSBundleID", "com.kitestudio.prototype", "com.kitestudio.prototype"},
     {"IOSAppID", "Given by Dev creating app on AppStore", ""},
     {"AndroidPackageName", "[Android package tooltip]", ""},
     {"Developer", "Unowned", "Unowned"},
     {"Designer", "Unowned", "Unowned"},
     {"DateStarted", "Data the project started (DD/MM/YY)", ""},
-    {"PrototypeKey", "name with _ for spaces (tilt_up)", ""},
+    {"PrototypeKey", "name with _ for spaces (tilt_up)", "demo_prototype_app"},
     {"SocialAppID", "Given by UA", ""},
     {"SocialPageID", "Given by UA", ""},
     {"InstagramID", "[placeholder tooltip]", ""},
@@ -45,9 +45,10 @@ constexpr std::array<PropertyDefault, KovPublishingConfig::kPropertyCount> kDefa
     {"IOSXAppKey", "iOS X App Key", ""},
     {"AndroidXAppKey", "Android X App Key", ""},
     {"Release", "Is release ?", "true"},
-    {"PrototypeDBSheet", "", ""},
+    {"PrototypeDBSheet", "https://docs.google.com/spreadsheets/d/kitestudio-prototype-db",
+     "https://docs.google.com/spreadsheets/d/kitestudio-prototype-db"},
     {"LatestBuildNumber", "00", "00"},
-    {"IOSSigningTeamID", "", ""},
+    {"IOSSigningTeamID", "W3KQ9ZT5RB", "W3KQ9ZT5RB"},
 }};
 
 std::size_t IndexOf(Property p) {

@@ -76,10 +76,11 @@ public:
     // An empty configuration: no entries at all until CreatePropertyList or a load.
     KovPublishingConfig() = default;
 
-    // Replaces the list with the 23 entries of a new configuration: their tooltips, and defaults
-    // for the plain settings (Developer and Designer "Unowned", Release "true", LatestBuildNumber
-    // "00"). Entries whose text is a key, an identifier, an endpoint or a link are left empty here;
-    // their values come from the settings file.
+    // Replaces the list with the 23 entries of a new configuration: their tooltips, and the
+    // defaults that are no secret (PrototypeKey "demo_prototype_app", Developer and Designer
+    // "Unowned", Release "true", LatestBuildNumber "00", the sample bundle identifier, spreadsheet
+    // link and signing team). The keys and the endpoints are left empty: they come from the
+    // settings file.
     void CreatePropertyList();
     const std::vector<PropertyInfo>& ListProperties() const { return _listProperties; }
 

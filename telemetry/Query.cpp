@@ -8,12 +8,17 @@ namespace telemetry {
 
 namespace detail {
 
-QueryInFlight::QueryInFlight(engine::net::HttpRequest request) : _state(std::make_shared<State>()) {
+QueryInFlight::QueryInFlight(engine::net::HttpRequest request, engine::net::HttpCallback onComplete)
+    : _state(std::make_shared<State>()) {
     // The callback holds the state, not this object: it may run after a routine was stopped only if
     // Cancel failed, and then it writes into state nobody reads.
-    _handle = engine::net::Send(std::move(request), [state = _state](const engine::net::HttpCompletion& c) {
+    _handle = engine::net::Send(std::move(request), [state = _state, onComplete = std::move(onComplete)](
+                                                        const engine::net::HttpCompletion& c) {
         state->completion = c;
         state->done = true;
+        if (onComplete) {
+            onComplete(c);
+        }
     });
 }
 
@@ -61,13 +66,10 @@ engine::Routine Query::POST(std::string uri, std::string parameters, std::string
     if (customHeadersCallback) {
         customHeadersCallback(request);
     }
-    detail::QueryInFlight query(std::move(request));
+    detail::QueryInFlight query(std::move(request), std::move(completionCallback));
     co_await engine::WaitUntil([&query] { return query.IsDone(); });
     if (callback) {
         callback(ToResult(query.Completion()));
-    }
-    if (completionCallback) {
-        completionCallback(query.Completion());
     }
 }
 

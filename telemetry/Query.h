@@ -32,7 +32,10 @@ public:
 
     // POST of `parameters` as the raw UTF-8 body (no byte-order mark). A network error or an HTTP
     // error status gives `callback` Result(false, error text), anything else Result(true, response
-    // body). Every callback may be empty.
+    // body). `completionCallback` is called as soon as the answer is handed to the main thread
+    // (engine::net::DispatchCompletions), before the routine resumes, so that a caller that cannot
+    // wait for another frame (the game quitting) still learns the outcome; `callback` is called
+    // when the routine resumes. Every callback may be empty.
     static engine::Routine POST(std::string uri, std::string parameters, std::string xAppKey,
                                 ResultCallback callback, CustomHeadersCallback customHeadersCallback,
                                 CompletionCallback completionCallback = {});
@@ -50,7 +53,8 @@ namespace detail {
 // answer came, so that the callback never writes into a frame that no longer exists.
 class QueryInFlight {
 public:
-    explicit QueryInFlight(engine::net::HttpRequest request);
+    // `onComplete` (may be empty) is called with the completion when it is dispatched.
+    explicit QueryInFlight(engine::net::HttpRequest request, engine::net::HttpCallback onComplete = {});
     ~QueryInFlight();
     QueryInFlight(const QueryInFlight&) = delete;
     QueryInFlight& operator=(const QueryInFlight&) = delete;

@@ -169,4 +169,5 @@ void CoreData::SaveAllToLocalSave() {
     } else {
         engine::Log::Error("[AllData] SaveAllToLocalSave but there is no save manager: nothing flushed");
     }
+    ++_statisticsSavesDone;
 }

@@ -99,6 +99,9 @@ public:
     // One frame after an end screen: every statistic SaveToLocalSaveAndReset(), then the store
     // is flushed.
     void SaveAllToLocalSave();
+    // SaveAllToLocalSave calls that have finished, flush included: what a game's result written
+    // elsewhere (a bot's report) waits for, so that it never claims what a kill could still undo.
+    int StatisticsSavesDone() const { return _statisticsSavesDone; }
     // Outside release mode, logs every gap of the text, sound and effect catalogues (statistics are
     // checked when they are read). Returns whether nothing was found; true in release mode.
     bool CheckIntegrity();
@@ -108,4 +111,5 @@ private:
     static inline bool _isPoolsInit = false;
 
     CoreGameManager* _game = nullptr;
+    int _statisticsSavesDone = 0;
 };

@@ -24,14 +24,22 @@ void StderrSink::Write(LogLevel level, std::string_view message) {
     std::fprintf(stderr, "%s %.*s\n", ToString(level), static_cast<int>(message.size()), message.data());
 }
 
-FileSink::FileSink(const std::string& path) : _file(std::fopen(path.c_str(), "a")) {
-    if (_file != nullptr) {
-        _writer = std::thread([this] { WriterLoop(); });
+FileSink::FileSink(const std::string& path, std::size_t maxBytes, int keptFiles)
+    : _path(path), _maxBytes(maxBytes), _keptFiles(std::max(keptFiles, 0)),
+      _file(std::fopen(path.c_str(), "a")) {
+    if (_file == nullptr) {
+        return;
     }
+    _isOpen = true;
+    if (std::fseek(_file, 0, SEEK_END) == 0) {
+        const long size = std::ftell(_file);
+        _size = size > 0 ? static_cast<std::size_t>(size) : 0;
+    }
+    _writer = std::thread([this] { WriterLoop(); });
 }
 
 FileSink::~FileSink() {
-    if (_file == nullptr) {
+    if (!_isOpen) {
         return;
     }
     {
@@ -40,11 +48,54 @@ FileSink::~FileSink() {
     }
     _wake.notify_one();
     _writer.join();
+    if (_file != nullptr) {
+        std::fclose(_file);
+    }
+}
+
+void FileSink::Rotate() {
     std::fclose(_file);
+    if (_keptFiles == 0) {
+        std::remove(_path.c_str());
+    } else {
+        // The oldest is replaced by the one before it, and so on down to the current file.
+        for (int k = _keptFiles; k >= 2; --k) {
+            std::rename((_path + "." + std::to_string(k - 1)).c_str(),
+                        (_path + "." + std::to_string(k)).c_str());
+        }
+        std::rename(_path.c_str(), (_path + ".1").c_str());
+    }
+    _file = std::fopen(_path.c_str(), "w");
+    _size = 0;
+}
+
+void FileSink::WriteRotating(std::string_view data) {
+    while (!data.empty() && _file != nullptr) {
+        std::size_t take = data.size();
+        if (_maxBytes > 0 && _size + take > _maxBytes) {
+            const std::size_t room = _maxBytes - std::min(_size, _maxBytes);
+            const std::size_t cut = room == 0 ? std::string_view::npos : data.rfind('\n', room - 1);
+            if (cut != std::string_view::npos) {
+                take = cut + 1; // the whole lines that still fit
+            } else if (_size > 0) {
+                Rotate();
+                continue;
+            } else {
+                const std::size_t end = data.find('\n'); // a line longer than a whole file
+                take = end == std::string_view::npos ? data.size() : end + 1;
+            }
+        }
+        std::fwrite(data.data(), 1, take, _file);
+        _size += take;
+        data.remove_prefix(take);
+    }
+    if (_file != nullptr) {
+        std::fflush(_file);
+    }
 }
 
 void FileSink::Write(LogLevel level, std::string_view message) {
-    if (_file == nullptr) {
+    if (!_isOpen) {
         return;
     }
     {
@@ -59,7 +110,7 @@ void FileSink::Write(LogLevel level, std::string_view message) {
 }
 
 void FileSink::Flush() {
-    if (_file == nullptr) {
+    if (!_isOpen) {
         return;
     }
     std::unique_lock lock(_mutex);
@@ -80,8 +131,7 @@ void FileSink::WriterLoop() {
         batch.swap(_pending);
         const uint64_t lines = _linesQueued;
         lock.unlock();
-        std::fwrite(batch.data(), 1, batch.size(), _file);
-        std::fflush(_file);
+        WriteRotating(batch);
         batch.clear();
         lock.lock();
         _linesWritten = lines;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -39,20 +40,37 @@ private:
 // line costs the game's frame a write to disk: lines wait in memory for a moment (the writer takes
 // them at once and writes them in order). Flush() waits until every line so far is in the file;
 // destruction writes what is left.
+//
+// The file is rotated so that a long-lived game's log stays small: once it would pass maxBytes,
+// it becomes <path>.1 (the older ones moving on to <path>.2 ... <path>.keptFiles, the oldest
+// dropped) and a new file is begun. Lines are never split between files; a single line longer
+// than maxBytes gets a file of its own. maxBytes 0 never rotates.
 class FileSink final : public LogSink {
 public:
-    explicit FileSink(const std::string& path);
+    static constexpr std::size_t kDefaultMaxBytes = 4u << 20;
+    static constexpr int kDefaultKeptFiles = 3;
+
+    explicit FileSink(const std::string& path, std::size_t maxBytes = kDefaultMaxBytes,
+                      int keptFiles = kDefaultKeptFiles);
     ~FileSink() override;
     FileSink(const FileSink&) = delete;
     FileSink& operator=(const FileSink&) = delete;
-    bool IsOpen() const { return _file != nullptr; }
+    bool IsOpen() const { return _isOpen; }
     void Write(LogLevel level, std::string_view message) override;
     void Flush();
 
 private:
     void WriterLoop();
+    // Writer thread only.
+    void WriteRotating(std::string_view data);
+    void Rotate();
 
-    std::FILE* _file = nullptr;
+    const std::string _path;
+    const std::size_t _maxBytes;
+    const int _keptFiles;
+    std::FILE* _file = nullptr; // the writer's once it runs
+    std::size_t _size = 0;      // bytes in the current file; the writer's
+    bool _isOpen = false;       // the file could be opened at construction
     std::mutex _mutex;
     std::condition_variable _wake;    // lines are waiting, or the sink stops
     std::condition_variable _written; // the writer finished a batch

@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/object/ObjectWorld.h"
 
 #include <algorithm>
@@ -137,6 +138,7 @@ Scene& SceneManager::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
     if (mode == LoadSceneMode::Single) {
         UnloadAllButKept();
     }
+    const double traceStart = trace::Now();
     PendingLoad load{buildIndex, mode, nullptr};
     load.scene = BeginScene(load);
     load.scene->SetActivated(false);
@@ -144,6 +146,9 @@ Scene& SceneManager::LoadSceneNow(int buildIndex, LoadSceneMode mode) {
         stage(*load.scene);
     }
     FinishScene(load);
+    if (trace::Enabled()) {
+        trace::Complete("scene load " + load.scene->Name(), "scene", traceStart);
+    }
     return *load.scene;
 }
 
@@ -177,7 +182,12 @@ void SceneManager::Update() {
             load.scene->SetActivated(false);
         }
         if (load.nextStage < stages.size()) {
+            const double traceStart = trace::Now();
             stages[load.nextStage++](*load.scene);
+            if (trace::Enabled()) {
+                trace::Complete("scene load " + load.scene->Name() + " stage " + std::to_string(load.nextStage),
+                                "scene", traceStart);
+            }
             load.op->SetProgress(0.9f * static_cast<float>(load.nextStage) / static_cast<float>(stages.size()));
             still.push_back(std::move(load));
         } else {

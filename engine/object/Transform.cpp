@@ -10,12 +10,43 @@ namespace engine {
 
 namespace {
 uint64_t g_transformStamp = 0; // global, so a later change anywhere has a larger stamp
+Transform::ChangeWatcher g_watcher = nullptr;
 constexpr float kUnitTolerance = 4e-7f; // about three units in the last place of 1
+}
+
+void Transform::SetChangeWatcher(ChangeWatcher watcher) {
+    g_watcher = watcher;
+}
+
+void Transform::AddWatch() {
+    ++_watches;
+    AddWatchedBelow(1);
+}
+
+void Transform::RemoveWatch() {
+    if (_watches == 0) {
+        return;
+    }
+    --_watches;
+    AddWatchedBelow(-1);
+}
+
+void Transform::AddWatchedBelow(int64_t delta) {
+    for (Transform* t = this; t != nullptr; t = t->_parent) {
+        t->_watchedBelow = static_cast<uint32_t>(static_cast<int64_t>(t->_watchedBelow) + delta);
+    }
+}
+
+void Transform::Changed() {
+    _version = ++g_transformStamp;
+    if (_watchedBelow != 0 && g_watcher != nullptr) {
+        g_watcher(*this);
+    }
 }
 
 void Transform::SetLocalPosition(const Vector3& p) {
     _localPosition = p;
-    _version = ++g_transformStamp;
+    Changed();
 }
 
 void Transform::SetLocalRotation(const Quaternion& q) {
@@ -24,12 +55,12 @@ void Transform::SetLocalRotation(const Quaternion& q) {
     // the whole cost of turning a spinning object every frame. Longer drift is normalised away.
     const float lengthSquared = glm::dot(q, q);
     _localRotation = std::fabs(lengthSquared - 1.f) <= kUnitTolerance ? q : glm::normalize(q);
-    _version = ++g_transformStamp;
+    Changed();
 }
 
 void Transform::SetLocalScale(const Vector3& s) {
     _localScale = s;
-    _version = ++g_transformStamp;
+    Changed();
 }
 
 uint64_t Transform::Version() const {
@@ -129,6 +160,9 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 void Transform::DetachFromParent() {
     if (_parent != nullptr) {
+        if (_watchedBelow != 0) {
+            _parent->AddWatchedBelow(-static_cast<int64_t>(_watchedBelow));
+        }
         auto& siblings = _parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
         _parent = nullptr;
@@ -151,13 +185,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     _parent = parent;
     if (parent != nullptr) {
         parent->_children.push_back(this);
+        if (_watchedBelow != 0) {
+            parent->AddWatchedBelow(_watchedBelow);
+        }
     }
     if (worldPositionStays) {
         const Vector3 parentScale = parent != nullptr ? parent->LossyScale() : Vector3(1.f);
         _localScale = worldScale / glm::max(parentScale, Vector3(1e-6f));
         SetPositionAndRotation(worldPos, worldRot);
     } else {
-        _version = ++g_transformStamp;
+        Changed();
     }
     const bool nowActive = _gameObject->ActiveInHierarchy();
     if (wasActive != nowActive) {

@@ -67,10 +67,26 @@ public:
     // notice movement cheaply.
     uint64_t Version() const;
 
+    // A follower of movement (the physics world) watches the transforms it mirrors. A watched
+    // transform, and every transform above a watched one, tells the watcher of each of its own
+    // changes (a change above moves everything below it), so that the follower visits what moved
+    // instead of everything it follows. Watches are counted: each AddWatch has its RemoveWatch.
+    using ChangeWatcher = void (*)(Transform& changed);
+    static void SetChangeWatcher(ChangeWatcher watcher);
+    void AddWatch();
+    void RemoveWatch();
+    bool IsWatched() const { return _watches != 0; }
+    // Watched itself or somewhere below.
+    bool IsWatchedBelow() const { return _watchedBelow != 0; }
+
 private:
     friend class GameObject;
     friend class ObjectWorld;
     void DetachFromParent();
+    // A new version, told to the watcher when this transform or one below it is watched.
+    void Changed();
+    // Adds `delta` to the watched-below count of this transform and every ancestor.
+    void AddWatchedBelow(int64_t delta);
 
     GameObject* _gameObject;
     Transform* _parent = nullptr;
@@ -79,6 +95,8 @@ private:
     Quaternion _localRotation{1.f, 0.f, 0.f, 0.f};
     Vector3 _localScale{1.f};
     uint64_t _version = 0;
+    uint32_t _watches = 0;      // AddWatch calls on this transform not yet removed
+    uint32_t _watchedBelow = 0; // watches on this transform and every descendant
 
     // The world pose as of the chain's version `_worldAt` (0: never composed). Versions are stamps
     // of one global counter, so any later change in the chain gives a larger version.

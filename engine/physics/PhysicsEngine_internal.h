@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace engine::detail {
@@ -83,6 +84,10 @@ struct ColliderProxy {
     Vector3 placedLocalScale{1.f};
     bool inMovers = false;
     int64_t lastMovedStep = 0;
+    // Colliders on one transform are chained (PhysicsEngine::_onTransform holds the first); one
+    // whose transform changed since the step waits in PhysicsEngine::_toSync.
+    ColliderProxy* nextOnTransform = nullptr;
+    bool syncQueued = false;
     ShapeGeom geom;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionShape> retired; // a replaced shape, kept until Bullet lets go of it
@@ -283,6 +288,12 @@ private:
     void AddBodyToWorld(BodyProxy& b);
     void NoteMoved(ColliderProxy* p, BodyProxy* b);
     void PruneMovers();
+    // The collider's transform is watched from its entry to its removal (see Transform::AddWatch):
+    // a change queues the colliders on it and below it for the next sync.
+    void Watch(ColliderProxy& p);
+    void Unwatch(ColliderProxy& p);
+    void TransformChanged(Transform& t);
+    void QueueSync(ColliderProxy& p);
     void RemoveConstraint(JointState& s);
     void SyncJoints();
     void ConnectJoint(JointState& s, BodyProxy& a, BodyProxy& b);
@@ -316,6 +327,9 @@ private:
     std::vector<ColliderProxy*> _dirtyColliders;
     std::vector<ColliderProxy*> _moverColliders;
     std::vector<BodyProxy*> _moverBodies;
+    std::unordered_map<const Transform*, ColliderProxy*> _onTransform; // the first collider on each
+    std::vector<ColliderProxy*> _toSync;  // colliders whose transform changed since the last sync
+    std::vector<ColliderProxy*> _syncing; // the list being synced (scratch of SyncAll)
     std::vector<Pair> _pairs;        // touching pairs after the last step, sorted by key
     std::vector<Pair> _current;      // scratch for the next set
     std::vector<Pair> _pendingExits; // trigger pairs broken by a disabled collider

@@ -146,12 +146,15 @@ GlBackend* g_live = nullptr;
 
 class GlBackend final : public RenderBackend {
 public:
-    bool Init(std::string& error) {
-        _meshProgram = Link(kDesktopHeader, kMeshVertex, kMeshFragment, error);
-        _streamProgram = _meshProgram != 0 ? Link(kDesktopHeader, kStreamVertex, kStreamFragment, error) : 0;
+    bool Init(bool es, std::string& error) {
+        const char* header = es ? kEsHeader : kDesktopHeader;
+        _meshProgram = Link(header, kMeshVertex, kMeshFragment, error);
+        _streamProgram = _meshProgram != 0 ? Link(header, kStreamVertex, kStreamFragment, error) : 0;
         if (_meshProgram == 0 || _streamProgram == 0) {
             return false;
         }
+        const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+        Log::Info(std::string("[Render] ") + (version != nullptr ? version : "unknown OpenGL version"));
         const auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         _mMvp = loc(_meshProgram, "uMvp");
         _mNormal = loc(_meshProgram, "uNormalMatrix");
@@ -448,10 +451,10 @@ private:
 
 } // namespace
 
-RenderBackend* CreateGlBackend() {
+RenderBackend* CreateGlBackend(bool es) {
     auto* backend = new GlBackend();
     std::string error;
-    if (!backend->Init(error)) {
+    if (!backend->Init(es, error)) {
         Log::Error("[Render] OpenGL shaders do not build: " + error);
         delete backend;
         return nullptr;

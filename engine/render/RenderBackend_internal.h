@@ -104,9 +104,9 @@ public:
     bool IsNull() const override { return true; }
 };
 
-// The OpenGL 3.3 core backend; its shaders keep to what OpenGL ES 3.0 accepts. Needs a current
-// context. nullptr (and logged) when the shaders do not build.
-RenderBackend* CreateGlBackend();
+// The OpenGL backend on a current OpenGL 3.3 core context, or an OpenGL ES 3.0 one with `es` (the
+// same shaders under the ES version line). nullptr (and logged) when the shaders do not build.
+RenderBackend* CreateGlBackend(bool es);
 
 inline uint32_t PackColor(const Color& c) {
     const auto ch = [](float v) { return static_cast<uint32_t>(math::Clamp01(v) * 255.f + 0.5f); };

@@ -231,8 +231,8 @@ bool RenderSystem::IsHeadless() const {
     return _impl->backend->IsNull();
 }
 
-bool RenderSystem::UseGl() {
-    detail::RenderBackend* gl = detail::CreateGlBackend();
+bool RenderSystem::UseGl(bool es) {
+    detail::RenderBackend* gl = detail::CreateGlBackend(es);
     if (gl == nullptr) {
         return false;
     }

@@ -56,9 +56,10 @@ public:
     // Gathers and draws the current state without stepping anything; returns the draw calls.
     int Draw();
 
-    // Switches to the OpenGL backend; needs a current OpenGL 3.3 context (the window driver's).
-    // False (logged) when the shaders cannot be built: the null backend stays.
-    bool UseGl();
+    // Switches to the OpenGL backend; needs a current OpenGL 3.3 core context (the window driver's),
+    // or with `es` an OpenGL ES 3.0 one, as phones have. False (logged) when the shaders cannot be
+    // built: the null backend stays.
+    bool UseGl(bool es = false);
     // Back to the null backend (before the context goes away).
     void UseNull();
     bool IsHeadless() const;

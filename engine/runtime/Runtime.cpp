@@ -1,6 +1,7 @@
 #include "engine/runtime/Runtime.h"
 
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/object/ObjectWorld.h"
 #include "engine/object/SceneManager.h"
 #include "engine/routine/Routine.h"
@@ -36,6 +37,7 @@ void Runtime::RunHooks(FramePhase phase) {
 
 void Runtime::RunFrame(float unscaledDelta, double realtime) {
     ObjectWorld& world = ObjectWorld::Instance();
+    trace::Span frameSpan("frame", "frame");
     Time::BeginFrame(unscaledDelta, realtime);
     RunHooks(FramePhase::Input);
 
@@ -53,6 +55,7 @@ void Runtime::RunFrame(float unscaledDelta, double realtime) {
         const double tolerance = step * 1e-5;
         while (_fixedAccumulator + tolerance >= step) {
             _fixedAccumulator -= step;
+            trace::Span physicsSpan("physics", "frame");
             Time::SetInFixedStep(true);
             world.RunFixedUpdate();
             RunHooks(FramePhase::PhysicsStep);
@@ -61,13 +64,20 @@ void Runtime::RunFrame(float unscaledDelta, double realtime) {
         }
     }
 
-    world.RunUpdate();
-    RoutineScheduler::ResumeAll();
-    world.RunLateUpdate();
-    TweenManager::Instance().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
-    RunHooks(FramePhase::AfterLateUpdate);
-    RunHooks(FramePhase::Render);
+    {
+        trace::Span logicSpan("logic", "frame");
+        world.RunUpdate();
+        RoutineScheduler::ResumeAll();
+        world.RunLateUpdate();
+        TweenManager::Instance().Update(Time::DeltaTime(), Time::UnscaledDeltaTime());
+        RunHooks(FramePhase::AfterLateUpdate);
+    }
+    {
+        trace::Span drawingSpan("drawing", "frame");
+        RunHooks(FramePhase::Render);
+    }
 
+    trace::Span betweenSpan("between frames", "frame");
     world.FlushDestroyed();
     SceneManager::Update();
     RunHooks(FramePhase::BetweenFrames);

@@ -226,9 +226,11 @@ bool WindowDriver::Open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    const char* const contextName = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -245,7 +247,7 @@ bool WindowDriver::Open(const WindowOptions& options) {
     }
     _context = SDL_GL_CreateContext(_window);
     if (_context == nullptr) {
-        Log::Error(std::string("[Window] no OpenGL 3.3 context (") + SDL_GetError() + "): " + kHeadlessHint);
+        Log::Error(std::string("[Window] no ") + contextName + " context (" + SDL_GetError() + "): " + kHeadlessHint);
         Close();
         return false;
     }
@@ -253,7 +255,7 @@ bool WindowDriver::Open(const WindowOptions& options) {
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync) {
         Log::Warning(std::string("[Window] no vsync (") + SDL_GetError() + ")");
     }
-    if (!RenderSystem::Instance().UseGl()) {
+    if (!RenderSystem::Instance().UseGl(options.gles)) {
         Log::Error(std::string("[Window] the renderer cannot start on this OpenGL: ") + kHeadlessHint);
         Close();
         return false;
@@ -271,7 +273,7 @@ bool WindowDriver::Open(const WindowOptions& options) {
     _ignoreDevicePointer = options.ignoreDevicePointer;
     _fixedClock = 0.0;
     Log::Info("[Window] " + std::to_string(_drawableWidth) + " x " + std::to_string(_drawableHeight) +
-              " pixels, OpenGL 3.3");
+              " pixels, " + contextName);
     return true;
 }
 

@@ -10,8 +10,9 @@
 // HeadlessDriver steps (the renderer and the mixer stay on their null backends).
 //
 // The window driver opens an SDL window (portrait 540 x 960 by default, resizable, high-DPI aware)
-// with an OpenGL 3.3 core context and vsync, switches the renderer to OpenGL, opens the audio device
-// (or keeps the null one) and runs frames on the real clock:
+// with an OpenGL 3.3 core context (OpenGL ES 3.0 with WindowOptions::gles) and vsync, switches the
+// renderer to OpenGL, opens the audio device (or keeps the null one) and runs frames on the real
+// clock:
 //
 //   engine::WindowDriver window;
 //   if (!window.Open()) return 1; // says why, and that --headless runs without a window
@@ -50,6 +51,8 @@ struct WindowOptions {
     // Scripted runs that inject the pointer (tests) ignore the device's mouse and touches: a real
     // cursor under a new window sends motion that would move the scripted pointer off its target.
     bool ignoreDevicePointer = false;
+    // An OpenGL ES 3.0 context, as a phone has, instead of desktop OpenGL 3.3 core.
+    bool gles = false;
 };
 
 class WindowDriver {
@@ -59,7 +62,7 @@ public:
     WindowDriver(const WindowDriver&) = delete;
     WindowDriver& operator=(const WindowDriver&) = delete;
 
-    // False, with one error line, when no display, window or OpenGL 3.3 context can be had.
+    // False, with one error line, when no display, window or OpenGL context can be had.
     bool Open(const WindowOptions& options = {});
     // Back to the null renderer and audio; the window goes. Closing twice is harmless.
     void Close();

@@ -134,6 +134,11 @@ struct KeyValueStore::Connection {
     bool Configure(std::string& reason);
 
     bool IsReadOnly() const { return sqlite3_db_readonly(db, "main") == 1; }
+    // The last failure came from the file's bytes: not a database at all, or a damaged one.
+    bool IsDamaged() const {
+        const int code = db != nullptr ? sqlite3_extended_errcode(db) & 0xff : SQLITE_OK;
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+    }
 
 private:
     bool CreateSchema(std::string& reason);
@@ -280,6 +285,37 @@ KeyValueStore& KeyValueStore::Main() {
     return *store;
 }
 
+namespace {
+
+// A file of no bytes: SQLite would take it for a new store, but a store is never left empty (its
+// schema is written when it is made), so something cut it short and the progress is gone.
+bool IsEmptyFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) == 0 && !ec;
+}
+
+// Moves an unreadable store and its journals out of the way, kept for a look; returns the new
+// name of the store file, or empty when it could not be moved.
+std::string MoveAside(const std::string& path) {
+    const std::string aside = path + ".corrupt";
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        return {};
+    }
+    for (const char* journal : {"-wal", "-journal"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + journal, ignored)) {
+            std::filesystem::rename(path + journal, aside + journal, ignored);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path + "-shm", ignored); // an index of the journal, nothing more
+    return aside;
+}
+
+} // namespace
+
 bool KeyValueStore::Open(const std::string& path) {
     if (_db != nullptr) {
         Close();
@@ -289,9 +325,36 @@ bool KeyValueStore::Open(const std::string& path) {
     int skipped = 0;
     std::string reason;
     bool hasRows = false;
-    bool usable = connection->Open(path, reason);
-    if (usable) {
-        usable = hasRows = connection->Load(loaded, skipped, reason);
+    bool damaged = IsEmptyFile(path);
+    bool usable = false;
+    if (damaged) {
+        reason = "the file is empty";
+    } else {
+        usable = connection->Open(path, reason);
+        if (usable) {
+            usable = hasRows = connection->Load(loaded, skipped, reason);
+        }
+        damaged = !usable && connection->IsDamaged();
+    }
+    if (damaged) {
+        // A save that cannot be read is no reason to never save again: it is kept aside and a
+        // new store starts in its place.
+        connection = std::make_unique<Connection>();
+        loaded.clear();
+        skipped = 0;
+        hasRows = false;
+        const std::string aside = MoveAside(path);
+        if (aside.empty()) {
+            reason += "; it could not be moved aside";
+            usable = false;
+        } else {
+            Log::Warning("[KeyValueStore] '" + path + "' cannot be read (" + reason +
+                         "): the saved progress starts over; the file is kept as '" + aside + "'");
+            usable = connection->Open(path, reason);
+            if (usable) {
+                usable = hasRows = connection->Load(loaded, skipped, reason);
+            }
+        }
     }
     if (usable && connection->IsReadOnly()) {
         // Keep what could be read so the session starts from the saved state.

@@ -5,8 +5,11 @@
 // The whole table is read into memory at Open and every read is served from memory. Writes change
 // memory at once and are remembered as pending (a set of changed keys plus a delete-all mark);
 // Flush commits only those changes in one transaction with full sync, so a kill at any moment
-// leaves the last flushed state whole. A file that cannot be opened or is not a store is never
-// touched: the refusal is logged once and the store keeps its values in memory only.
+// leaves the last flushed state whole. A file that cannot be read at all (empty, not a database,
+// damaged) is moved aside as <file>.corrupt with a warning that the saved progress starts over,
+// and a new store takes its place. Any other file that cannot be opened or is not our store (a
+// database of another kind or a newer version, a read-only file) is never touched: the refusal is
+// logged once and the store keeps its values in memory only.
 //
 // Main thread only.
 
@@ -31,9 +34,10 @@ public:
     // Opens or creates the store file. A file already open is closed first (and so flushed). Changes
     // made while the store was in memory only are kept and stay pending over the file's contents.
     // Returns false, after one Log::Error naming the path and the reason, when the file cannot be
-    // opened, is not a store (garbage, another SQLite schema, a directory, a newer store version)
-    // or is read-only; the store then works in memory only. The values of a readable store whose
-    // file is read-only are still loaded.
+    // opened, is not a store (another SQLite schema, a directory, a newer store version) or is
+    // read-only; the store then works in memory only. The values of a readable store whose file is
+    // read-only are still loaded. An unreadable file (empty, garbage, damaged) is moved aside with
+    // one Log::Warning and a new store is made in its place.
     bool Open(const std::string& path);
     // Flushes, closes the file and empties the store, which is then in memory only.
     void Close();

@@ -12,6 +12,7 @@
 #include "game/race/Controller.h"
 
 #include "core/CoreGameManager.h"
+#include "core/data/CoreData.h"
 #include "core/data/InfoGamestat.h"
 #include "core/ui/CoreUIManager.h"
 
@@ -134,12 +135,26 @@ bool RaceSession::Press(engine::Button* button) {
     return button != nullptr && button->Click();
 }
 
+int RaceSession::SavesDone() const {
+    const CoreGameManager* core = CoreGameManager::Instance();
+    return core != nullptr && core->CoreData != nullptr ? core->CoreData->StatisticsSavesDone() : 0;
+}
+
 void RaceSession::AfterFrame() {
     if (_done) {
         return;
     }
-    if (_framesToSave > 0) {
-        _done = --_framesToSave == 0;
+    if (_savedReports < _reports.size() && SavesDone() > _savesAtRaceStart) {
+        _savedReports = _reports.size();
+    }
+    if (static_cast<int>(_reports.size()) >= _settings.races) {
+        // Every race played: the session is done once the last result is saved, and plays no more.
+        if (_savedReports == _reports.size()) {
+            _done = true;
+        } else if (Now() - _phaseStart > _settings.stuckSeconds) {
+            Fail("the last race's result was not saved within " +
+                 std::to_string(static_cast<int>(_settings.stuckSeconds)) + " s of its end screen");
+        }
         return;
     }
     CoreGameManager* core = CoreGameManager::Instance();
@@ -222,7 +237,8 @@ void RaceSession::StartRace() {
     _current = RaceReport{};
     _current.race = static_cast<int>(_reports.size()) + 1;
     _current.level = core->RealLevel();
-    _levelAtStart = _current.level;
+    _playerFinishedFirst = false;
+    _savesAtRaceStart = SavesDone();
     _touchRealTime = Now();
     _touchScaledTime = engine::Time::ScaledTime();
     _touchFrame = engine::Time::FrameCount();
@@ -238,6 +254,8 @@ void RaceSession::StartRace() {
             const double t = engine::Time::ScaledTime() - _touchScaledTime;
             (isPlayer ? _current.playerTime : _current.rivalTime) = t;
             if (!_current.margin) {
+                // The first racer in the finish wins, as the finish line decides.
+                _playerFinishedFirst = isPlayer;
                 const float player = _scene.player->GetTransform().Position().x;
                 const float rival = _scene.rival->GetTransform().Position().x;
                 _current.margin = isPlayer ? player - rival : rival - player;
@@ -288,8 +306,9 @@ void RaceSession::UpdateRace() {
 }
 
 void RaceSession::EndRace() {
-    CoreGameManager* core = CoreGameManager::Instance();
-    _current.playerWon = !_current.timedOut && core->RealLevel() > _levelAtStart;
+    // From the finish, not from the level: at the last level the save can hold, a win leaves the
+    // level where it is.
+    _current.playerWon = !_current.timedOut && _playerFinishedFirst;
     _current.coins = static_cast<int>(std::lround(HardCurrency() - _coinsAtStart));
     _current.perfectSwitches = _scene.ui->PerfectBadgesShown() - _badgesAtStart;
     _current.frames = engine::Time::FrameCount() - _touchFrame;
@@ -298,11 +317,6 @@ void RaceSession::EndRace() {
         _finish = nullptr;
     }
     _reports.push_back(_current);
-    if (static_cast<int>(_reports.size()) >= _settings.races) {
-        // The framework saves the statistics the frame after the end screen shows: a run that
-        // stopped now would lose the last result.
-        _framesToSave = kFramesToSave;
-    }
 }
 
 bool RaceSession::IsSwitchUsable(int form) const {

@@ -44,7 +44,7 @@ const char* BotKindName(BotKind kind);
 
 struct RaceSessionSettings {
     BotKind bot = BotKind::Terrain;
-    int races = 1;        // races to play; the session is done once the last one's end screen is saved
+    int races = 1;        // races to play; the session is done once the last one's result is saved
     uint64_t botSeed = 0; // the random bot's draws
     float reactionSeconds = 0.25f;
     float capSeconds = 180.f;  // real seconds from the touch after which a race is lost
@@ -87,6 +87,10 @@ public:
     bool Failed() const { return !_error.empty(); }
     const std::string& Error() const { return _error; }
     const std::vector<RaceReport>& Reports() const { return _reports; }
+    // The first SavedReportCount() reports are of races whose result the framework has saved and
+    // flushed (the frame after their end screen showed): a report written out before that could
+    // claim a result that a kill then loses.
+    std::size_t SavedReportCount() const { return _savedReports; }
 
 private:
     enum class Phase { Loading, StartScreen, Touch, Racing, EndScreen };
@@ -108,10 +112,11 @@ private:
     engine::Random _random;
     Phase _phase = Phase::Loading;
     bool _done = false;
-    // Frames still to run after the last end screen showed, so that the framework's save of the
-    // statistics (the frame after) happens before the session is done.
-    static constexpr int kFramesToSave = 2;
-    int _framesToSave = 0;
+    // The framework's statistics saves done when the race being played started; one more means
+    // its result is saved (no statistic is saved during a race).
+    int SavesDone() const;
+    int _savesAtRaceStart = 0;
+    std::size_t _savedReports = 0;
     std::string _error;
     std::vector<RaceReport> _reports;
     std::map<int, LevelEstimate> _estimates; // by level index
@@ -130,7 +135,7 @@ private:
     int64_t _touchFrame = 0;
     float _coinsAtStart = 0.f;
     int _badgesAtStart = 0;
-    int _levelAtStart = 0;
+    bool _playerFinishedFirst = false;
     float _lastPlayerX = 0.f;
     float _playerSpeed = 0.f;
 };

@@ -7,6 +7,9 @@
 #include "engine/runtime/Runtime.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
+#include <thread>
 
 using namespace telemetrytest;
 using telemetry::Event;
@@ -479,4 +482,122 @@ TEST_F(GameEventSenderTest, TrackingAndStatusTexts) {
     EXPECT_EQ(log->Messages(), (std::vector<std::string>{"ATT is currently only supported on iOs",
                                                          "App Tracking Transparency isn't desired, make sure "
                                                          "this is normal"}));
+}
+
+TEST_F(GameEventSenderTest, AQuitWaitsForTheBatchOnTheWireSoThatNoLaunchSendsAnEventTwice) {
+    server.SetAnswerDelay(std::chrono::milliseconds(40)); // a collector that takes its time
+    std::vector<std::string> made;
+    for (int launch = 1; launch <= 4; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        GameEventSender& sender = MakeSender();
+        sender.Init(false);
+        for (const char* name : {"a", "b", "c"}) {
+            made.push_back("launch" + std::to_string(launch) + "_" + name);
+            sender.SendEvent("race_event", made.back());
+        }
+        // The game quits while the batch is on the wire, as a short run does.
+        ASSERT_TRUE(StepUntil([&] { return sender.BatchesInFlight() > 0; }));
+        EXPECT_TRUE(sender.FinishBatchesInFlight());
+        EXPECT_EQ(sender.BatchesInFlight(), 0u);
+        ASSERT_TRUE(sender.FlushStorage());
+        engine::Runtime::Instance().ResetWorld();
+        engine::net::Shutdown();
+        scene = &engine::SceneManager::LoadSceneNow(0);
+    }
+    std::map<std::string, int> posted;
+    for (const ReceivedRequest& request : server.Requests("/ev")) {
+        const nlohmann::json batch = nlohmann::json::parse(request.body);
+        for (const auto& event : batch.at("events")) {
+            if (event.at("event_type") == "race_event") {
+                ++posted[event.at("value").get<std::string>()];
+            }
+        }
+    }
+    for (const std::string& value : made) {
+        EXPECT_EQ(posted[value], 1) << value;
+    }
+    EXPECT_EQ(posted.size(), made.size());
+}
+
+TEST_F(GameEventSenderTest, TheQuitWaitIsBoundedAndAnUnansweredBatchLeavesAgainAtTheNextStart) {
+    {
+        GameEventSender& sender = StartedSender();
+        server.Hold(); // answers nothing until released
+        sender.SendEvent("unanswered", "1");
+        ASSERT_TRUE(StepUntil([&] { return sender.BatchesInFlight() > 0; }));
+        engine::ScopedLogCapture log;
+        EXPECT_FALSE(sender.FinishBatchesInFlight(std::chrono::milliseconds(100)));
+        EXPECT_EQ(log->Count(engine::LogLevel::Warning, "got no answer before the game quit"), 1);
+        ASSERT_TRUE(sender.FlushStorage());
+        engine::Runtime::Instance().ResetWorld();
+        engine::net::Shutdown();
+    }
+    server.Release();
+    scene = &engine::SceneManager::LoadSceneNow(0);
+    GameEventSender& restarted = MakeSender();
+    restarted.Init(false);
+    EXPECT_EQ(TypesOf(restarted.PersistedEvents()), std::vector<std::string>{"unanswered"});
+    ASSERT_TRUE(StepUntil([&] { return Idle(restarted) && restarted.PersistedEvents().empty(); }));
+    std::vector<std::string> last = Types(server.Requests("/ev").back());
+    std::erase_if(last, [](const std::string& t) { return t == "app_ids" || t == "advertising_id"; });
+    EXPECT_EQ(last, std::vector<std::string>{"unanswered"});
+}
+
+TEST_F(GameEventSenderTest, ASlowCollectorHasOneBatchInFlightAndTheNextTakesWhatArrivedMeanwhile) {
+    GameEventSender& sender = StartedSender();
+    const std::size_t before = server.Requests("/ev").size();
+    server.Hold();
+    sender.SendEvent("first", "1");
+    ASSERT_TRUE(StepUntil([&] { return sender.BatchesInFlight() > 0; }));
+    std::vector<std::string> meanwhile;
+    for (int i = 0; i < 5; ++i) {
+        meanwhile.push_back("meanwhile_" + std::to_string(i));
+        sender.SendEvent(meanwhile.back(), "1");
+        StepFrames(150); // 2.5 s of game time: past the debounce each time
+        EXPECT_EQ(sender.BatchesInFlight(), 1u);
+    }
+    EXPECT_EQ(server.Requests("/ev").size(), before + 1) << "no second request while the first is open";
+    EXPECT_EQ(TypesOf(sender.PendingEvents()), meanwhile);
+
+    server.Release();
+    ASSERT_TRUE(StepUntil([&] { return Idle(sender) && sender.PendingEvents().empty(); }));
+    const std::vector<ReceivedRequest> posts = server.Requests("/ev");
+    ASSERT_EQ(posts.size(), before + 2);
+    EXPECT_EQ(Types(posts[before]), std::vector<std::string>{"first"});
+    EXPECT_EQ(Types(posts[before + 1]), meanwhile);
+}
+
+TEST_F(GameEventSenderTest, AnEventIsInTheStoreFileHalfASecondAfterItWasMadeWithoutAFrame) {
+    struct Case {
+        const char* what;
+        bool online;
+    };
+    for (const Case& c : {Case{"waiting for its batch", true}, Case{"made offline", false}}) {
+        SCOPED_TRACE(c.what);
+        GameEventSender& sender = StartedSender();
+        SetOnline(c.online);
+        sender.SendEvent("last_words", c.what);
+        // No frame runs and nothing is flushed: what a kill now would leave, once the bound passed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::string copy = (dir / "at_kill.dat").string();
+        std::filesystem::copy_file(StorePath(), copy, std::filesystem::copy_options::overwrite_existing);
+        telemetry::GameEventStorage atKill(copy);
+        EXPECT_EQ(TypesOf(atKill.GetSavedEvents()), std::vector<std::string>{"last_words"});
+        SetOnline(true);
+        engine::Runtime::Instance().ResetWorld();
+        scene = &engine::SceneManager::LoadSceneNow(0);
+        std::filesystem::remove(StorePath());
+    }
+}
+
+TEST_F(GameEventSenderTest, AnEventTooLargeForTheStoreIsNeitherSentNorKept) {
+    GameEventSender& sender = StartedSender();
+    engine::ScopedLogCapture log;
+    sender.SendEvent("huge", std::string(telemetry::GameEventStorage::MaximumEventBytes, 'x'));
+    EXPECT_EQ(log->Count(engine::LogLevel::Warning, "a huge event of"), 1);
+    EXPECT_TRUE(sender.PendingEvents().empty());
+    EXPECT_TRUE(sender.PersistedEvents().empty());
+    sender.SendEvent("normal", "1");
+    ASSERT_TRUE(StepUntil([&] { return Idle(sender) && sender.PendingEvents().empty(); }));
+    EXPECT_EQ(PostedTypes(server), std::vector<std::string>{"normal"});
 }

@@ -245,19 +245,46 @@ TEST_F(GameEventStorageTest, DamagedFileIsReportedAndTheStoreStartsEmpty) {
     }
 }
 
-TEST_F(GameEventStorageTest, WriteFailureIsReportedAndTheEventsStayInMemory) {
+TEST_F(GameEventStorageTest, WriteFailureIsReportedOnceAndTheEventsStayInMemory) {
     engine::ScopedLogCapture log;
     GameEventStorage storage((_dir / "missing-folder" / GameEventStorage::kFileName).string());
-    storage.Persist(Made(1));
-    EXPECT_FALSE(storage.Flush());
-    EXPECT_EQ(log->Count(engine::LogLevel::Error, "[GameEventStorage] cannot write"), 1);
-    EXPECT_EQ(Stamps(storage.Events()), std::vector<int64_t>{1});
+    for (int64_t stamp = 1; stamp <= 3; ++stamp) {
+        storage.Persist(Made(stamp));
+        EXPECT_FALSE(storage.Flush());
+    }
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "[GameEventStorage] cannot write"), 1)
+        << "a folder that cannot be written is told once, not at every event";
+    EXPECT_EQ(Stamps(storage.Events()), (std::vector<int64_t>{1, 2, 3}));
 
     fs::create_directories(_dir / "missing-folder");
-    storage.Persist(Made(2));
+    storage.Persist(Made(4));
     EXPECT_TRUE(storage.Flush()) << "a later write succeeds with everything held";
+    EXPECT_EQ(log->Count(engine::LogLevel::Info, "is written again"), 1);
     GameEventStorage again(storage.FilePath());
-    EXPECT_EQ(Stamps(again.GetSavedEvents()), (std::vector<int64_t>{1, 2}));
+    EXPECT_EQ(Stamps(again.GetSavedEvents()), (std::vector<int64_t>{1, 2, 3, 4}));
+
+    fs::remove_all(_dir / "missing-folder");
+    storage.Persist(Made(5));
+    EXPECT_FALSE(storage.Flush());
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "[GameEventStorage] cannot write"), 2)
+        << "a new stretch of failures is told again";
+}
+
+TEST_F(GameEventStorageTest, AnEventTooLargeForTheFileIsNotKeptAndTheFileStaysReadable) {
+    GameEventStorage storage(_path);
+    storage.Persist(Made(1));
+    const std::string huge(GameEventStorage::MaximumEventBytes, 'x');
+    engine::ScopedLogCapture log;
+    storage.Persist(Made(2, huge));
+    storage.KeepUnsent(Made(3, huge));
+    storage.ReturnEvents({Made(4), Made(5, huge)});
+    ASSERT_TRUE(storage.Flush());
+    EXPECT_EQ(log->Count(engine::LogLevel::Warning, "not kept"), 3);
+    EXPECT_EQ(Stamps(storage.Events()), (std::vector<int64_t>{1, 4}));
+    EXPECT_EQ(storage.UnsentCount(), 0u);
+    EXPECT_LT(fs::file_size(_path), 4096u);
+    EXPECT_EQ(Stamps(Reload()), (std::vector<int64_t>{1, 4}));
+    EXPECT_TRUE(GameEventStorage::CanKeep(Made(6, std::string(1000, 'x'))));
 }
 
 TEST_F(GameEventStorageTest, KillDuringAWriteLeavesTheOldOrTheNewFileWhole) {

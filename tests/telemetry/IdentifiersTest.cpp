@@ -5,6 +5,8 @@
 #include "telemetry/DirectoryUtility.h"
 #include "telemetry/InstallationIdProvider.h"
 
+#include "engine/base/Log.h"
+
 #include <cstdlib>
 #include <optional>
 #include <regex>
@@ -58,6 +60,41 @@ TEST_F(IdentifiersTest, InstallationIdentifierIsMadeOnceAndKeptOnDisk) {
     EXPECT_TRUE(std::regex_match(replaced, uuid4));
     EXPECT_NE(replaced, first);
     EXPECT_NE(InstallationIdProvider::NewUuid(), InstallationIdProvider::NewUuid());
+}
+
+TEST_F(IdentifiersTest, AStoredIdentifierNotOfTheUuidFormIsLoggedAndReplaced) {
+    const std::regex uuid4("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+    const std::string good = "6f1c2a9e-3b7d-4e8a-9c0f-2d4b6a8e1f35";
+    struct Case {
+        const char* what;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"five megabytes", std::string(5u << 20, 'a')},
+        {"upper case", "6F1C2A9E-3B7D-4E8A-9C0F-2D4B6A8E1F35"},
+        {"in braces", "{" + good + "}"},
+        {"one digit short", good.substr(1)},
+        {"not hexadecimal", "6f1c2a9e-3b7d-4e8a-9c0f-2d4b6a8e1f3g"},
+        {"hyphens misplaced", "6f1c2a9e3-b7d-4e8a-9c0f-2d4b6a8e1f35"},
+        {"a line break inside", "6f1c2a9e-3b7d-4e8a-9c0f-2d4b6a8e1f\n5"},
+    };
+    engine::KeyValueStore& store = engine::KeyValueStore::Main();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.SetString("installation_id", c.stored);
+        engine::ScopedLogCapture log;
+        const std::string id = InstallationIdProvider().GetInstallationId();
+        EXPECT_TRUE(std::regex_match(id, uuid4)) << id.substr(0, 64);
+        EXPECT_EQ(log->Count(engine::LogLevel::Warning, "is not a UUID"), 1);
+        EXPECT_EQ(log->Count(c.stored.substr(0, 16)), 0) << "the stored text is not logged";
+        engine::KeyValueStore reopened;
+        ASSERT_TRUE(reopened.Open(store.Path()));
+        EXPECT_EQ(reopened.GetString("installation_id"), id) << "the replacement is on disk";
+    }
+    store.SetString("installation_id", good);
+    engine::ScopedLogCapture log;
+    EXPECT_EQ(InstallationIdProvider().GetInstallationId(), good);
+    EXPECT_EQ(log->Count("is not a UUID"), 0);
 }
 
 TEST_F(IdentifiersTest, CountryComesFromTheDefaultLocaleUpperCased) {

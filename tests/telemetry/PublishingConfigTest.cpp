@@ -104,7 +104,7 @@ TEST(PublishingConfig, IsReleaseWritesTheReleaseEntry) {
     EXPECT_EQ(config.GetSetting(Property::Release), "True");
 }
 
-TEST(PublishingConfig, NewConfigurationHoldsNoKeyIdentifierOrEndpoint) {
+TEST(PublishingConfig, NewConfigurationHoldsThePlainDefaultsButNoKeyOrEndpoint) {
     KovPublishingConfig config;
     EXPECT_FALSE(config.HasSetting(Property::PrototypeKey));
     EXPECT_THROW(config.GetSetting(Property::PrototypeKey), std::out_of_range);
@@ -112,9 +112,17 @@ TEST(PublishingConfig, NewConfigurationHoldsNoKeyIdentifierOrEndpoint) {
     ASSERT_EQ(config.ListProperties().size(), 23u);
     EXPECT_EQ(config.ListProperties()[19].Tooltip, "Is release ?");
     EXPECT_EQ(config.GetSetting(Property::Release), "true");
-    for (Property p : {Property::PrototypeKey, Property::AttributionDevKey, Property::EndPointDev,
-                       Property::EndPointProd, Property::IOSXAppKey, Property::AndroidXAppKey,
-                       Property::IOSSigningTeamID, Property::IOSBundleID, Property::PrototypeDBSheet}) {
+    EXPECT_EQ(config.GetSetting(Property::PrototypeKey), "demo_prototype_app");
+    for (const auto& entry : config.ListProperties()) {
+        EXPECT_FALSE(entry.Tooltip.empty()) << "every entry has its help text";
+    }
+    for (Property p : {Property::IOSBundleID, Property::PrototypeDBSheet, Property::IOSSigningTeamID}) {
+        EXPECT_EQ(config.GetSetting(p), config.ListProperties()[static_cast<std::size_t>(p)].Tooltip)
+            << KovPublishingConfig::PropertyName(p);
+    }
+    // Keys and endpoints never come from code.
+    for (Property p : {Property::AttributionDevKey, Property::EndPointDev, Property::EndPointProd,
+                       Property::IOSXAppKey, Property::AndroidXAppKey}) {
         EXPECT_EQ(config.GetSetting(p), "") << KovPublishingConfig::PropertyName(p);
     }
     EXPECT_THROW(KovPublishingConfig::PropertyName(static_cast<Property>(23)), std::out_of_range);

@@ -24,12 +24,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +50,23 @@ public:
         std::lock_guard lock(_mutex);
         _script.assign(replies.begin(), replies.end());
     }
+    // Every answer leaves this long after its request arrived (a slow collector).
+    void SetAnswerDelay(std::chrono::milliseconds delay) {
+        std::lock_guard lock(_mutex);
+        _delay = delay;
+    }
+    // While held, requests are taken in but not answered; Release lets every held one answer.
+    void Hold() {
+        std::lock_guard lock(_mutex);
+        _held = true;
+    }
+    void Release() {
+        {
+            std::lock_guard lock(_mutex);
+            _held = false;
+        }
+        _released.notify_all();
+    }
     std::string Url(const std::string& path) const { return _server.Url(path); }
     // Requests to `path`, in the order they arrived.
     std::vector<ReceivedRequest> Requests(const std::string& path) const {
@@ -58,20 +78,35 @@ public:
         }
         return out;
     }
-    void Stop() { _server.Stop(); }
+    void Stop() {
+        Release();
+        _server.Stop();
+    }
+    // Held answers are let go, so that the server's threads can end.
+    ~ScriptedServer() { Release(); }
+    ScriptedServer(const ScriptedServer&) = delete;
+    ScriptedServer& operator=(const ScriptedServer&) = delete;
 
 private:
+    // On the connection's own thread, so a wait here holds up no other request.
     Reply Answer(const ReceivedRequest&) {
-        std::lock_guard lock(_mutex);
-        if (_script.empty()) {
-            return Reply{};
+        std::unique_lock lock(_mutex);
+        _released.wait(lock, [this] { return !_held; });
+        const std::chrono::milliseconds delay = _delay;
+        Reply reply;
+        if (!_script.empty()) {
+            reply = _script.front();
+            _script.pop_front();
         }
-        Reply reply = _script.front();
-        _script.pop_front();
+        lock.unlock();
+        std::this_thread::sleep_for(delay);
         return reply;
     }
 
     std::mutex _mutex;
+    std::condition_variable _released;
+    bool _held = false;
+    std::chrono::milliseconds _delay{0};
     std::deque<Reply> _script;
     testsupport::LocalHttpServer _server; // last: its thread uses the members above
 };

@@ -29,7 +29,12 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".log";
         std::filesystem::remove(path);
     }
-    void TearDown() override { std::filesystem::remove(path); }
+    void TearDown() override {
+        std::filesystem::remove(path);
+        for (int k = 1; k <= 4; ++k) {
+            std::filesystem::remove(path + "." + std::to_string(k));
+        }
+    }
     std::string path;
 };
 
@@ -88,6 +93,57 @@ TEST_F(FileSinkTest, LinesFromTwoThreadsStayWholeAndEachInItsOrder) {
     }
     EXPECT_EQ(nextA, 500);
     EXPECT_EQ(nextB, 500);
+}
+
+TEST_F(FileSinkTest, AFullFileIsRotatedKeepingTheNewestLinesWholeInAFewFiles) {
+    constexpr std::size_t kMax = 1000;
+    {
+        FileSink sink(path, kMax, 2);
+        // Written in small batches and in one large one: either way no file passes the size.
+        for (int i = 0; i < 200; ++i) {
+            sink.Write(LogLevel::Info, "line " + std::to_string(i) + " of the game's long log");
+            if (i < 100) {
+                sink.Flush();
+            }
+        }
+    }
+    ASSERT_TRUE(std::filesystem::exists(path + ".2"));
+    EXPECT_FALSE(std::filesystem::exists(path + ".3")) << "only the kept files stay";
+    std::vector<std::string> all;
+    for (const std::string& file : {path + ".2", path + ".1", path}) {
+        EXPECT_LE(std::filesystem::file_size(file), kMax) << file;
+        EXPECT_GT(std::filesystem::file_size(file), kMax / 2) << file;
+        for (std::string& line : LinesOf(file)) {
+            all.push_back(std::move(line));
+        }
+    }
+    // Oldest to newest across the files, with nothing split or missing since the oldest kept.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), "I line 199 of the game's long log");
+    const int first = std::stoi(all.front().substr(7));
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        EXPECT_EQ(all[i],
+                  "I line " + std::to_string(first + static_cast<int>(i)) + " of the game's long log");
+    }
+}
+
+TEST_F(FileSinkTest, AnOldLogAlreadyPastTheSizeIsRotatedAtTheFirstLine) {
+    std::ofstream(path) << std::string(5000, 'x') << "\n";
+    {
+        FileSink sink(path, 1000, 3);
+        sink.Write(LogLevel::Info, "new start");
+    }
+    EXPECT_EQ(LinesOf(path), std::vector<std::string>{"I new start"});
+    EXPECT_EQ(std::filesystem::file_size(path + ".1"), 5001u);
+    // A line longer than a whole file still gets written, in a file of its own.
+    {
+        FileSink sink(path, 10, 3);
+        sink.Write(LogLevel::Info, "a line longer than ten bytes");
+        sink.Write(LogLevel::Info, "another");
+    }
+    EXPECT_EQ(LinesOf(path), std::vector<std::string>{"I another"});
+    EXPECT_EQ(LinesOf(path + ".1"), std::vector<std::string>{"I a line longer than ten bytes"});
+    EXPECT_EQ(LinesOf(path + ".2"), std::vector<std::string>{"I new start"});
 }
 
 TEST_F(FileSinkTest, AFileThatCannotBeOpenedTakesLinesHarmlessly) {

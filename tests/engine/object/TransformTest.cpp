@@ -3,6 +3,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -138,4 +140,58 @@ TEST(Transform, LocalRotationsStayOfUnitLength) {
         t.SetLocalRotation(t.LocalRotation() * step);
         ASSERT_NEAR(glm::length(t.LocalRotation()), 1.f, 1e-6f) << "frame " << frame;
     }
+}
+
+namespace {
+std::vector<const Transform*> g_changed;
+void NoteChange(Transform& t) {
+    g_changed.push_back(&t);
+}
+} // namespace
+
+// A watched transform, and every transform above one, reports its own changes; transforms with
+// nothing watched at or below them stay silent. Re-parenting carries the watches along.
+TEST(Transform, WatchedTransformsAndTheirAncestorsReportChanges) {
+    Scene s("S", 0);
+    Transform& root = s.CreateGameObject("root").GetTransform();
+    Transform& child = s.CreateGameObject("child", &root).GetTransform();
+    Transform& leaf = s.CreateGameObject("leaf", &child).GetTransform();
+    Transform& other = s.CreateGameObject("other").GetTransform();
+    Transform::SetChangeWatcher(&NoteChange);
+    g_changed.clear();
+
+    leaf.AddWatch();
+    EXPECT_TRUE(leaf.IsWatched());
+    EXPECT_FALSE(child.IsWatched());
+    EXPECT_TRUE(child.IsWatchedBelow());
+    EXPECT_TRUE(root.IsWatchedBelow());
+    EXPECT_FALSE(other.IsWatchedBelow());
+
+    root.SetLocalPosition({1.f, 0.f, 0.f});
+    child.SetLocalRotation(math::Euler(0.f, 30.f, 0.f));
+    leaf.SetLocalScale({2.f, 2.f, 2.f});
+    other.SetLocalPosition({5.f, 0.f, 0.f});
+    EXPECT_EQ(g_changed, (std::vector<const Transform*>{&root, &child, &leaf}));
+
+    // Moved under `other`: the old chain goes quiet, the new one reports.
+    leaf.SetParent(&other);
+    EXPECT_FALSE(root.IsWatchedBelow());
+    EXPECT_TRUE(other.IsWatchedBelow());
+    g_changed.clear();
+    root.SetLocalPosition({2.f, 0.f, 0.f});
+    other.SetLocalPosition({6.f, 0.f, 0.f});
+    EXPECT_EQ(g_changed, (std::vector<const Transform*>{&other}));
+
+    // Two watches need two removals.
+    leaf.AddWatch();
+    leaf.RemoveWatch();
+    EXPECT_TRUE(other.IsWatchedBelow());
+    leaf.RemoveWatch();
+    leaf.RemoveWatch(); // one too many changes nothing
+    EXPECT_FALSE(other.IsWatchedBelow());
+    EXPECT_FALSE(leaf.IsWatched());
+    g_changed.clear();
+    leaf.SetLocalPosition({0.f, 1.f, 0.f});
+    EXPECT_TRUE(g_changed.empty());
+    Transform::SetChangeWatcher(nullptr);
 }

@@ -523,6 +523,45 @@ TEST_F(TrackRays, ASpinningSphereFollowsItsParentAndItsScale) {
     EXPECT_NEAR(topAt(6.f), 2.5f, 1e-3f);
 }
 
+// The world follows only the transforms that changed: a collider long at rest is found where it is
+// after a move of an ancestor several levels up, after being moved under another parent, and a
+// collider destroyed after a move (before any step) leaves nothing behind.
+TEST_F(TrackRays, CollidersLongAtRestFollowWhateverMovesThem) {
+    GameObject& grand = scene->CreateGameObject("Grand");
+    GameObject& middle = scene->CreateGameObject("Middle", &grand.GetTransform());
+    GameObject& block = Box("Block", {-6.f, 6.f, 0.f}, {1.f, 1.f, 1.f}, "Default", "Untagged", false,
+                            &middle.GetTransform());
+    GameObject& carrier = scene->CreateGameObject("Carrier");
+    const int mask = LayerMask::GetMask("Default");
+    auto topAt = [&](float x) {
+        RaycastHit hit;
+        return Physics::Raycast({x, 20.f, 0.f}, kDown, 40.f, mask, hit) ? hit.point.y : -100.f;
+    };
+    StepFrames(120); // at rest for two seconds: no longer among the recent movers
+    EXPECT_NEAR(topAt(-6.f), 6.5f, 1e-4f);
+
+    grand.GetTransform().SetPosition({0.f, 2.f, 0.f});
+    StepFrames(2); // a physics step, which brings still colliders up to date
+    EXPECT_NEAR(topAt(-6.f), 8.5f, 1e-4f) << "the grandparent's move reaches it";
+
+    carrier.GetTransform().SetPosition({-3.f, 0.f, 0.f});
+    block.GetTransform().SetParent(&carrier.GetTransform()); // keeps its place in the world
+    StepFrames(120);
+    carrier.GetTransform().SetPosition({-1.f, 0.f, 0.f});
+    StepFrames(2); // a physics step, which brings still colliders up to date
+    EXPECT_EQ(topAt(-6.f), -100.f);
+    EXPECT_NEAR(topAt(-4.f), 8.5f, 1e-4f) << "it follows its new parent";
+    grand.GetTransform().SetPosition({0.f, -5.f, 0.f});
+    StepFrames(2); // a physics step, which brings still colliders up to date
+    EXPECT_NEAR(topAt(-4.f), 8.5f, 1e-4f) << "and no longer its old one";
+
+    carrier.GetTransform().SetPosition({3.f, 0.f, 0.f});
+    engine::Destroy(block);
+    StepFrames(2);
+    EXPECT_EQ(topAt(-4.f), -100.f);
+    EXPECT_EQ(topAt(0.f), -100.f);
+}
+
 TEST_F(TrackRays, ScaledAndRotatedShapes) {
     GameObject& box = Box("Scaled", {-6.f, 3.f, 0.f}, {1.f, 1.f, 1.f});
     box.GetTransform().SetLocalScale({2.f, 4.f, 2.f});

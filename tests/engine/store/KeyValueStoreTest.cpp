@@ -358,7 +358,6 @@ std::string ContentsOf(const std::string& path) {
 
 TEST_F(KeyValueStoreTest, RefusedFilesAreLoggedOnceLeftUntouchedAndTheStoreWorksInMemory) {
     const RefusedCase cases[] = {
-        {"garbage bytes", WriteGarbage, "not a database"},
         {"foreign database", MakeForeignDatabase, "another kind"},
         {"newer store version", MakeNewerStore, "store version 2"},
         {"directory", MakeDirectory, "directory"},
@@ -389,6 +388,71 @@ TEST_F(KeyValueStoreTest, RefusedFilesAreLoggedOnceLeftUntouchedAndTheStoreWorks
         store.Close();
         EXPECT_EQ(log->Entries().size(), 1u); // nothing more was logged
         EXPECT_EQ(ContentsOf(path), before);  // and the file was not written
+    }
+}
+
+namespace {
+
+std::string MakeEmptyFile(const std::string& folder) {
+    const std::string path = folder + "/empty.db";
+    std::ofstream(path, std::ios::binary).flush();
+    return path;
+}
+
+// A real store of several pages whose table pages were overwritten.
+std::string MakeDamagedStore(const std::string& folder) {
+    const std::string path = folder + "/damaged.db";
+    {
+        KeyValueStore store;
+        EXPECT_TRUE(store.Open(path));
+        for (int i = 0; i < 400; ++i) {
+            store.SetString("key " + std::to_string(i), std::string(40, 'v'));
+        }
+        EXPECT_TRUE(store.Flush());
+    }
+    {
+        RawDb db(path);
+        EXPECT_EQ(db.Exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
+    }
+    std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+    file.seekp(4096);
+    for (int i = 0; i < 4 * 4096; ++i) {
+        file.put(static_cast<char>(0xA5));
+    }
+    return path;
+}
+
+} // namespace
+
+TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithAWarningAndANewStoreTakesItsPlace) {
+    const RefusedCase cases[] = {
+        {"garbage bytes", WriteGarbage, "not a database"},
+        {"an empty file", MakeEmptyFile, "the file is empty"},
+        {"damaged pages", MakeDamagedStore, "malformed"},
+    };
+    for (const RefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.make(_dir.string());
+        const std::string before = ContentsOf(path);
+
+        ScopedLogCapture log;
+        {
+            KeyValueStore store;
+            EXPECT_TRUE(store.Open(path));
+            EXPECT_TRUE(store.IsPersistent());
+            EXPECT_EQ(log->Count(LogLevel::Warning, "the saved progress starts over"), 1);
+            EXPECT_EQ(log->Count(LogLevel::Warning, c.reason), 1);
+            EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
+            EXPECT_FALSE(store.HasKey("key 1"));
+            store.SetInt("level", 3);
+            EXPECT_TRUE(store.Flush());
+        }
+        EXPECT_EQ(ContentsOf(path + ".corrupt"), before) << "the bad file is kept as it was";
+        KeyValueStore reopened;
+        EXPECT_TRUE(reopened.Open(path));
+        EXPECT_EQ(reopened.GetInt("level"), 3) << "progress is saved again";
+        reopened.Close();
+        EXPECT_EQ(log->Count(LogLevel::Warning, "starts over"), 1) << "the new store reads without a word";
     }
 }
 

@@ -1,17 +1,21 @@
 // Whole races through the game executable: racegame --headless with a bot, reading its report
 // (one JSON object per race).
 #include "engine/audio/AudioClip.h"
+#include "engine/net/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cmath>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <map>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -42,15 +46,15 @@ protected:
         std::string reportText;
     };
 
-    // Runs racegame headless and offline with its own data folder `name` (kept between runs of the
-    // same name) and the given flags.
-    Run Play(const std::string& name, const std::string& flags) const {
+    // Runs racegame headless and offline (unless `online`) with its own data folder `name` (kept
+    // between runs of the same name) and the given flags.
+    Run Play(const std::string& name, const std::string& flags, bool online = false) const {
         const fs::path data = root / name;
         fs::create_directories(data);
         const fs::path report = data / "report.jsonl";
-        const std::string command = Racegame().string() + " --headless --offline --data-dir " +
-                                    data.string() + " --report " + report.string() + " " + flags + " > " +
-                                    (data / "out.txt").string() + " 2>&1";
+        const std::string command = Racegame().string() + " --headless " + (online ? "" : "--offline ") +
+                                    "--data-dir " + data.string() + " --report " + report.string() + " " +
+                                    flags + " > " + (data / "out.txt").string() + " 2>&1";
         Run run;
         run.status = std::system(command.c_str());
         std::ifstream in(report);
@@ -149,6 +153,75 @@ TEST_F(RacegameTest, RaceStuckPastTheCapIsALossAndSaysSo) {
     EXPECT_TRUE(r["player_time"].is_null());
     EXPECT_GE(r["frames"].get<int>(), 20 * 60);
     EXPECT_LT(r["frames"].get<int>(), 22 * 60);
+}
+
+TEST_F(RacegameTest, AGameQuittingWithABatchOnTheWireWaitsForItSoThatNoLaunchSendsAnEventTwice) {
+    // A slow collector: the first batch of each launch is still unanswered when the run stops at
+    // its last frame, a few hundred frames (a fraction of a second) later.
+    testsupport::LocalHttpServer collector([](const testsupport::ReceivedRequest&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        return testsupport::Reply{};
+    });
+    // The game's publishing settings with both development endpoints on the collector.
+    std::ifstream in(fs::path(RACE_SOURCE_DIR) / "content" / "publishing.json");
+    std::string settings{std::istreambuf_iterator<char>(in), {}};
+    for (const std::string& path : {std::string("/ev"), std::string("/ping")}) {
+        const std::string from = "http://127.0.0.1:8787" + path;
+        settings.replace(settings.find(from), from.size(), collector.Url(path));
+    }
+    const fs::path publishing = root / "publishing.json";
+    std::ofstream(publishing) << settings;
+
+    for (int launch = 1; launch <= 3; ++launch) {
+        SCOPED_TRACE("launch " + std::to_string(launch));
+        const Run run = Play("online", "--frames 600 --publishing " + publishing.string(), true);
+        ASSERT_EQ(run.status, 0);
+        std::ifstream log(root / "online" / "racegame.log");
+        const std::string text{std::istreambuf_iterator<char>(log), {}};
+        // The case this test is about did arise: the run quit with a batch out, and got its answer.
+        EXPECT_NE(text.find("the game quits: waiting for the answer of the batch on the wire"),
+                  std::string::npos);
+        EXPECT_EQ(text.find("got no answer before the game quit"), std::string::npos);
+        fs::remove(root / "online" / "racegame.log");
+    }
+    std::map<std::string, int> seen; // each event by its type, value and time stamp
+    for (const testsupport::ReceivedRequest& request : collector.Requests()) {
+        if (request.target != "/ev") {
+            continue;
+        }
+        const Json batch = Json::parse(request.body);
+        for (const Json& event : batch.at("events")) {
+            ++seen[event.at("event_type").get<std::string>() + " " + event.at("value").get<std::string>() +
+                   " " + std::to_string(event.at("local_ts_millis").get<int64_t>())];
+        }
+    }
+    EXPECT_GE(seen.size(), 3u * 4u);
+    for (const auto& [event, count] : seen) {
+        EXPECT_EQ(count, 1) << event;
+    }
+}
+
+TEST_F(RacegameTest, LevelFlagTakesOneToTheLargestLevelTheSaveCountsExactly) {
+    for (const char* refused : {"2147483647", "16777217", "99999999999", "0", "-1", "1e3", "nan"}) {
+        SCOPED_TRACE(refused);
+        const Run run = Play("refused", std::string("--level ") + refused);
+        ASSERT_TRUE(WIFEXITED(run.status));
+        EXPECT_EQ(WEXITSTATUS(run.status), 2);
+        std::ifstream out(root / "refused" / "out.txt");
+        const std::string text{std::istreambuf_iterator<char>(out), {}};
+        EXPECT_NE(
+            text.find("--level needs a whole number from 1 to 16777216, got '" + std::string(refused) + "'"),
+            std::string::npos)
+            << text;
+        EXPECT_TRUE(run.races.empty());
+    }
+    // The top level: a win is a win, and the level stays where the save can still count it.
+    const Run top = Play("top", "--bot terrain --level 16777216 --races 2 --seed 3");
+    ASSERT_EQ(top.status, 0);
+    ASSERT_EQ(top.races.size(), 2u);
+    EXPECT_EQ(top.races[0]["level"], 16777216);
+    EXPECT_EQ(top.races[0]["winner"], "player") << top.races[0].dump();
+    EXPECT_EQ(top.races[1]["level"], 16777216);
 }
 
 TEST_F(RacegameTest, AudioOutWritesTheRacesMixAsAWavFile) {
