@@ -92,7 +92,7 @@ private:
 
 class HudButtonTint : public engine::Component {
 public:
-    static constexpr float kSelectedScale = 1.12f;
+    static constexpr float kSelectedScale = 1.08f; // still clear of its neighbours
 
     engine::Button* button = nullptr;
     // The tile and the icon, in their own colours whether selected or not.
