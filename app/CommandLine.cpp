@@ -13,13 +13,15 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
 } // namespace
 
 const char* CommandLineUsage() {
-    return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K] [--report "
-           "FILE] [--cap SECONDS]\n"
-           "                [--frames N] [--seed S] [--data-dir DIR] [--publishing FILE] [--offline] "
-           "[--notch] [--gles] [--trace FILE] [--audio-out FILE] [--help]\n"
+    return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K]\n"
+           "                [--report FILE] [--cap SECONDS] [--frames N] [--seed S] [--data-dir DIR]\n"
+           "                [--content DIR] [--publishing FILE] [--offline] [--screenshot FILE]\n"
+           "                [--frame-time S] [--notch] [--gles] [--trace FILE] [--audio-out FILE]\n"
+           "                [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
            "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
-           "  --headless     no window and no audio device; runs on a virtual clock\n"
+           "  --headless     no window and no audio device; runs on a virtual clock; without --data-dir\n"
+           "                 it plays in a fresh temporary folder, never in your saved progress\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
            "                 terrain looks ahead and switches as a quick human would (the default\n"
            "                 of --headless), none never switches, random presses random switch buttons\n"
@@ -33,9 +35,12 @@ const char* CommandLineUsage() {
            "  --frames N     quit after N frames\n"
            "  --seed S       seed of the shared random generator (and of the random bot)\n"
            "  --data-dir DIR where the store and other files are kept\n"
+           "  --content DIR  read the game's content (levels, tuning, texts, ...) from DIR instead of\n"
+           "                 the built-in content folder\n"
            "  --publishing FILE  publishing settings (endpoints, keys) instead of content/publishing.json\n"
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
-           "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N)\n"
+           "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N); not\n"
+           "                 with --headless, which draws no pixels\n"
            "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n"
            "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n"
            "  --gles         draw through an OpenGL ES 3.0 context (as phones have) instead of OpenGL 3.3\n"
@@ -84,7 +89,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
             cl.seed = seed;
         } else if (arg == "--data-dir") {
-            if (!value(v)) {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--data-dir needs a folder name" : error;
                 return std::nullopt;
             }
             cl.dataDir = std::string(v);
@@ -129,6 +135,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.publishing = std::string(v);
+        } else if (arg == "--content") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--content needs a folder name" : error;
+                return std::nullopt;
+            }
+            cl.content = std::string(v);
         } else if (arg == "--notch") {
             cl.notch = true;
         } else if (arg == "--gles") {
@@ -163,6 +175,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             error = "unknown flag '" + std::string(arg) + "'";
             return std::nullopt;
         }
+    }
+    if (cl.headless && !cl.screenshot.empty()) {
+        error = "--screenshot needs a window: a --headless run draws no pixels";
+        return std::nullopt;
     }
     return cl;
 }

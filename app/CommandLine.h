@@ -22,6 +22,7 @@ struct CommandLine {
     std::string screenshot; // PNG of the window written when the run stops; empty: none
     float frameTime = 0.f;  // above 0: each window frame lasts exactly this long (recordings, tests)
     bool notch = false;     // the screen's top and bottom are covered as on a phone with a notch
+    std::string content;    // folder read instead of the built-in content/ folder; empty: that one
     std::string trace;      // Chrome trace-event JSON file of where the run's time went; empty: none
     bool gles = false;      // the window draws through an OpenGL ES 3.0 context, as on a phone
     std::string audioOut;   // WAV file of everything the mixer outputs during the run; empty: none
@@ -31,6 +32,7 @@ struct CommandLine {
 // person plays in the window.
 std::string EffectiveBot(const CommandLine& cl);
 
-// Parses argv; on error returns nullopt and fills `error`.
+// Parses argv; on error returns nullopt and fills `error` (one line, without the usage). Flags that
+// cannot go together are refused here too (--screenshot with --headless).
 std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& error);
 const char* CommandLineUsage();

@@ -4,6 +4,7 @@
 // clock, or with --headless on the virtual clock.
 #include "CommandLine.h"
 
+#include "core/ContentPath.h"
 #include "core/CoreGameManager.h"
 #include "core/PublishingContent.h"
 #include "core/data/SaveManager.h"
@@ -25,6 +26,8 @@
 #include "engine/store/KeyValueStore.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -47,6 +50,18 @@ void PrintRace(const RaceReport& r) {
         static_cast<long long>(r.frames));
 }
 
+// A new, empty folder under the system's temporary folder ("/tmp/racegame-Ab12Cd/"); empty when
+// none could be made.
+std::string FreshTemporaryFolder() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    std::string pattern = (ec ? std::filesystem::path("/tmp") : base) / "racegame-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) {
+        return {};
+    }
+    return pattern;
+}
+
 // A phone's notch and home bar over the window's top and bottom: the HUD keeps out of them.
 void SimulateNotch(const engine::WindowDriver& window) {
     const auto h = static_cast<float>(window.DrawableHeight());
@@ -66,6 +81,29 @@ int main(int argc, char** argv) {
         std::fputs(CommandLineUsage(), stdout);
         return 0;
     }
+    if (!cl->content.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(cl->content, ec)) {
+            std::fprintf(stderr, "racegame: --content %s: no such folder\n", cl->content.c_str());
+            return 2;
+        }
+        // Every reader names its file inside this folder in its errors.
+        SetContentDir(cl->content);
+    }
+    // A bot's headless run keeps out of the player's own saved progress.
+    std::string dataDir = cl->dataDir;
+    if (cl->headless && dataDir.empty()) {
+        dataDir = FreshTemporaryFolder();
+        if (dataDir.empty()) {
+            std::fprintf(stderr,
+                         "racegame: no temporary folder could be made; give one with --data-dir DIR\n");
+            return 1;
+        }
+        std::printf("racegame: headless without --data-dir: the store and log go to the fresh folder %s, "
+                    "not to your saved progress\n",
+                    dataDir.c_str());
+        std::fflush(stdout);
+    }
     // Times count from here; the set-up until the first frame is the "process start" span.
     if (!cl->trace.empty() && !engine::trace::Start(cl->trace)) {
         std::fprintf(stderr, "racegame: cannot write the trace %s\n", cl->trace.c_str());
@@ -76,7 +114,7 @@ int main(int argc, char** argv) {
     // The game's own chatter goes to the log file; warnings and errors to the terminal as well.
     engine::Log::AddSink(std::make_shared<engine::StderrSink>(engine::LogLevel::Warning));
     engine::Application::SetHeadless(cl->headless);
-    if (!engine::Application::Init("racegame", cl->dataDir)) {
+    if (!engine::Application::Init("racegame", dataDir)) {
         return 1;
     }
     // Before the window, so that what the window and the renderer found is in the file too.
@@ -203,8 +241,8 @@ int main(int argc, char** argv) {
                      cl->audioOut.c_str());
         status = 1;
     }
+    // The renderer logs why a screenshot could not be written (on the terminal too): said once.
     if (!cl->screenshot.empty() && !engine::RenderSystem::Instance().Screenshot(cl->screenshot)) {
-        std::fprintf(stderr, "racegame: could not write the screenshot %s\n", cl->screenshot.c_str());
         status = 1;
     }
     if (session != nullptr && session->Failed()) {

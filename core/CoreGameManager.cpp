@@ -11,6 +11,7 @@
 #include "core/things/BaseThing.h"
 #include "core/things/CullingManager.h"
 #include "core/ui/CoreUIManager.h"
+#include "telemetry/PublishingConfig.h"
 #include "telemetry/AppTrackingTransparency.h"
 #include "telemetry/EventManagerBehavior.h"
 #include "telemetry/GameEventSender.h"
@@ -123,7 +124,8 @@ engine::Routine CoreGameManager::RoutineLoadAtStart() {
     const std::string installationId = _installationIdProvider->GetInstallationId();
     // Without readable publishing settings the pings go nowhere and fail quietly, as any network
     // failure does; the settings reader has logged why.
-    const telemetry::KovPublishingConfig* publishing = CoreData->publishingConfig;
+    const telemetry::KovPublishingConfig* publishing =
+        CoreData->publishingConfig != nullptr ? CoreData->publishingConfig->ConfigObject() : nullptr;
     const std::string pingUrl =
         publishing != nullptr ? publishing->GetSessionPingEndpoint(CoreData->templateOptions->isRelease) : std::string();
     _sessionPinger = std::make_unique<SessionPingerImpl>(

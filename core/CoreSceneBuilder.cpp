@@ -5,7 +5,6 @@
 #include "core/ContentPath.h"
 #include "core/CoreGameManager.h"
 #include "core/Loader.h"
-#include "core/PublishingContent.h"
 #include "core/SceneLoader.h"
 #include "core/data/CoreData.h"
 #include "core/data/SaveManager.h"
@@ -17,6 +16,7 @@
 #include "core/things/SpecialEffectManager.h"
 #include "core/ui/CoreUIManager.h"
 
+#include "telemetry/PublishingConfig.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
@@ -82,8 +82,10 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     engine::GameObject& dataObject = scene.CreateGameObject("CoreData", &root.GetTransform());
     parts.data = &dataObject.AddComponent<CoreData>();
     parts.contentComplete = parts.data->LoadContent();
-    parts.data->publishingConfig = LoadedPublishingConfig();
-    parts.contentComplete = parts.data->publishingConfig != nullptr && parts.contentComplete;
+    // No configuration is set on the component: it reads the game's settings by name.
+    engine::GameObject& publishingObject = scene.CreateGameObject("PublishingConfig", &root.GetTransform());
+    parts.data->publishingConfig = &publishingObject.AddComponent<telemetry::PublishingConfig>();
+    parts.contentComplete = parts.data->publishingConfig->ConfigObject() != nullptr && parts.contentComplete;
     engine::GameObject& curvesObject = scene.CreateGameObject("CurveManager", &root.GetTransform());
     parts.curves = &curvesObject.AddComponent<CurveManager>();
     parts.contentComplete = parts.curves->LoadFromContent() && parts.contentComplete;

@@ -29,10 +29,11 @@ bool ReadCurve(Check& check, const Json& v, const std::string& place, engine::An
         const std::string at = place + ".keys[" + std::to_string(i) + "]";
         ObjectReader key(check, (*keys)[i], at, {"time", "value", "inTangent", "outTangent"});
         engine::Keyframe k;
-        key.Required("time", k.time);
-        key.Required("value", k.value);
-        key.Optional("inTangent", k.inTangent);
-        key.Optional("outTangent", k.outTangent);
+        // Normalized time of the warp; a time scale past 4 steps the physics too coarsely.
+        key.Required("time", k.time, Range{0.0, 1.0});
+        key.Required("value", k.value, Range{-1.0, 4.0});
+        key.Optional("inTangent", k.inTangent, Range{-1000.0, 1000.0});
+        key.Optional("outTangent", k.outTangent, Range{-1000.0, 1000.0});
         if (check.Failed()) {
             return false;
         }
@@ -49,7 +50,7 @@ bool ReadWarp(Check& check, const Json& v, const std::string& place, TimewarpSet
     ObjectReader warp(check, v, place, {"IsInGame", "DurationTimewarp", "TimeScaleSinceStartWarp", "note"});
     TimewarpSettings read;
     warp.Optional("IsInGame", read.IsInGame);
-    warp.Required("DurationTimewarp", read.DurationTimewarp);
+    warp.Required("DurationTimewarp", read.DurationTimewarp, Range{0.0, 10.0, "s"});
     if (const Json* curve = warp.Field("TimeScaleSinceStartWarp", true);
         curve != nullptr && !check.Failed()) {
         ReadCurve(check, *curve, warp.PlaceOf("TimeScaleSinceStartWarp"), read.TimeScaleSinceStartWarp);

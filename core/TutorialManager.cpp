@@ -45,10 +45,11 @@ bool ReadSound(Check& check, const Json& v, const std::string& place, SoundSetti
     if (const Json* type = sound.Field("TypeSound", true); type != nullptr && !check.Failed()) {
         ReadEnumName(check, *type, sound.PlaceOf("TypeSound"), out.TypeSound.valStandard);
     }
-    sound.Optional("delaySecs", out.delaySecs);
-    sound.Optional("volumeMult", out.volumeMult);
-    sound.Optional("pitchMin", out.pitchMin);
-    sound.Optional("pitchMax", out.pitchMax);
+    // A volume multiplier beyond 1 clips; a pitch of 0 or less plays nothing (or backwards).
+    sound.Optional("delaySecs", out.delaySecs, Range{0.0, 60.0, "s"});
+    sound.Optional("volumeMult", out.volumeMult, Range{0.0, 1.0});
+    sound.Optional("pitchMin", out.pitchMin, Range{0.1, 4.0});
+    sound.Optional("pitchMax", out.pitchMax, Range{0.1, 4.0});
     if (!check.Failed() && out.pitchMin > out.pitchMax) {
         return check.Fail(place, "pitchMin is above pitchMax");
     }

@@ -5,6 +5,7 @@
 #include "telemetry/Json.h"
 #include "telemetry/KovPublishingConfig.h"
 #include "telemetry/Precondition.h"
+#include "telemetry/PublishingConfig.h"
 #include "telemetry/Query.h"
 
 #include "core/CoreGameManager.h"
@@ -108,8 +109,8 @@ void GameEventSender::Init(bool isRelease) {
     _internalKovGameSettings = _configOverride;
     if (_internalKovGameSettings == nullptr) {
         const CoreGameManager* game = CoreGameManager::Instance();
-        if (game != nullptr && game->CoreData != nullptr) {
-            _internalKovGameSettings = game->CoreData->publishingConfig;
+        if (game != nullptr && game->CoreData != nullptr && game->CoreData->publishingConfig != nullptr) {
+            _internalKovGameSettings = game->CoreData->publishingConfig->ConfigObject();
         }
     }
     _installationIdProvider = std::make_unique<InstallationIdProvider>();

@@ -101,7 +101,7 @@ public:
     ~GameEventSender() override;
 
     // The publishing configuration to use instead of the running game's
-    // (CoreGameManager::Instance()->CoreData->publishingConfig); before Init. Not owned.
+    // (CoreGameManager::Instance()->CoreData->publishingConfig->ConfigObject()); before Init. Not owned.
     void SetConfig(KovPublishingConfig* config) { _configOverride = config; }
 
     // Takes the configuration, the installation identifier and the offline store, starts the

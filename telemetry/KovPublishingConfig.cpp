@@ -1,5 +1,6 @@
 #include "telemetry/KovPublishingConfig.h"
 
+#include "core/ContentJson.h"
 #include "engine/base/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -55,32 +56,59 @@ std::size_t IndexOf(Property p) {
     return static_cast<std::size_t>(p);
 }
 
-// "line 3, column 14" of the byte at `offset` (0-based) in `text`.
-std::string PlaceOf(std::string_view text, std::size_t offset) {
-    offset = std::min(offset, text.size());
-    std::size_t line = 1, column = 1;
-    for (std::size_t i = 0; i < offset; ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
+// Whether `host` is a host name (letters, digits, '-' and '.', labels not empty), an IPv4 address
+// or a bracketed IPv6 address, optionally followed by ":port" (1 to 65535).
+bool IsHostAndPort(std::string_view host) {
+    std::string_view name = host;
+    std::string_view port;
+    if (!host.empty() && host.front() == '[') {
+        const std::size_t close = host.find(']');
+        if (close == std::string_view::npos || close == 1 ||
+            host.substr(1, close - 1).find_first_not_of("0123456789abcdefABCDEF:.") !=
+                std::string_view::npos) {
+            return false;
+        }
+        name = {};
+        std::string_view after = host.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') {
+                return false;
+            }
+            port = after.substr(1);
+            if (port.empty()) {
+                return false;
+            }
+        }
+    } else {
+        const std::size_t colon = host.find(':');
+        if (colon != std::string_view::npos) {
+            name = host.substr(0, colon);
+            port = host.substr(colon + 1);
+            if (port.empty()) {
+                return false;
+            }
+        }
+        if (name.empty() || name.front() == '.' || name.front() == '-' ||
+            name.find("..") != std::string_view::npos ||
+            name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-.") !=
+                std::string_view::npos) {
+            return false;
         }
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+    if (!port.empty()) {
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string_view::npos) {
+            return false;
+        }
+        const int number = std::stoi(std::string(port));
+        if (number < 1 || number > 65535) {
+            return false;
+        }
+    }
+    return true;
 }
 
-// The parser's own wording of the problem, without the text it last read (which may be a key).
-std::string ParseProblem(const nlohmann::json::parse_error& e) {
-    std::string what = e.what();
-    const std::size_t column = what.find("column ");
-    std::size_t start = column == std::string::npos ? std::string::npos : what.find(": ", column);
-    start = start == std::string::npos ? 0 : start + 2;
-    const std::size_t end = what.find("; last read", start);
-    return what.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-// Whether `url` is an http (or, when `httpsOnly`, only https) address with exactly this path.
+// Whether `url` is an http (or, when `httpsOnly`, only https) address with exactly this path and a
+// host (and port) that parse.
 bool IsEndpoint(const std::string& url, std::string_view path, bool httpsOnly) {
     std::string_view rest(url);
     if (rest.rfind("https://", 0) == 0) {
@@ -94,11 +122,7 @@ bool IsEndpoint(const std::string& url, std::string_view path, bool httpsOnly) {
     if (slash == 0 || slash == std::string_view::npos) {
         return false;
     }
-    const std::string_view host = rest.substr(0, slash);
-    if (host.find_first_of(" @?#") != std::string_view::npos) {
-        return false;
-    }
-    return rest.substr(slash) == path;
+    return IsHostAndPort(rest.substr(0, slash)) && rest.substr(slash) == path;
 }
 
 class Refusal : public std::runtime_error {
@@ -173,10 +197,12 @@ struct PublishingConfigReader {
                                                 TextMember(entry, "value", place));
         }
         if (!IsEndpoint(config.GetSetting(Property::EndPointDev), "/ev", false)) {
-            throw Refusal("properties[15].value", "must be an http or https address whose path is /ev");
+            throw Refusal("properties[15].value", "must be an http or https address (host name or IP "
+                                                  "address, optional port 1 to 65535) whose path is /ev");
         }
         if (!IsEndpoint(config.GetSetting(Property::EndPointProd), "/ev", true)) {
-            throw Refusal("properties[16].value", "must be an https address whose path is /ev");
+            throw Refusal("properties[16].value", "must be an https address (host name or IP address, "
+                                                  "optional port 1 to 65535) whose path is /ev");
         }
 
         const nlohmann::json& ping = root.at("sessionPing");
@@ -186,10 +212,13 @@ struct PublishingConfigReader {
         config._sessionPingAppKey = TextMember(ping, "appKey", "sessionPing");
         config._sdkPlatform = TextMember(ping, "sdkPlatform", "sessionPing");
         if (!IsEndpoint(config._sessionPingEndPointDev, "/ping", false)) {
-            throw Refusal("sessionPing.endPointDev", "must be an http or https address whose path is /ping");
+            throw Refusal("sessionPing.endPointDev",
+                          "must be an http or https address (host name or IP address, optional port 1 to "
+                          "65535) whose path is /ping");
         }
         if (!IsEndpoint(config._sessionPingEndPointProd, "/ping", true)) {
-            throw Refusal("sessionPing.endPointProd", "must be an https address whose path is /ping");
+            throw Refusal("sessionPing.endPointProd", "must be an https address (host name or IP address, "
+                                                      "optional port 1 to 65535) whose path is /ping");
         }
         if (config._sessionPingAppKey.empty()) {
             throw Refusal("sessionPing.appKey", "must not be empty");
@@ -254,11 +283,13 @@ std::optional<KovPublishingConfig> KovPublishingConfig::LoadFromText(std::string
         engine::Log::Error("[PublishingConfig] " + fileName + ": " + place + ": " + problem);
         return std::optional<KovPublishingConfig>();
     };
+    // The content files' reader: every problem of the text, a number too large included, is refused
+    // with its line and column, and no text of the file is quoted.
     nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text.begin(), text.end());
-    } catch (const nlohmann::json::parse_error& e) {
-        return refuse(PlaceOf(text, e.byte > 0 ? e.byte - 1 : 0), ParseProblem(e));
+    content::Check syntax(fileName);
+    if (!content::ParseText(syntax, text, root)) {
+        engine::Log::Error("[PublishingConfig] " + syntax.Error());
+        return std::nullopt;
     }
     try {
         return PublishingConfigReader::Read(root);

@@ -4,6 +4,7 @@
 #include "core/data/Options.h"
 #include "core/data/SaveManager.h"
 #include "core/things/Pool.h"
+#include "telemetry/PublishingConfig.h"
 #include "engine/base/Log.h"
 
 #include <algorithm>
@@ -110,7 +111,7 @@ bool CoreData::CheckIntegrity() {
         return true;
     }
     bool passed = true;
-    if (publishingConfig == nullptr) {
+    if (publishingConfig == nullptr || publishingConfig->ConfigObject() == nullptr) {
         engine::Log::Error("[AllData] CheckIntegrity Config File is not present");
         passed = false;
     }

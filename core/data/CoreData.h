@@ -34,7 +34,7 @@ class CoreGameManager;
 class Options;
 class Pool;
 namespace telemetry {
-class KovPublishingConfig;
+class PublishingConfig;
 } // namespace telemetry
 namespace engine {
 class Transform;
@@ -48,7 +48,9 @@ public:
     static CoreData* Instance() { return _intance; }
 
     // --- Editor-set (authored in content/, wired by the scene builder) ---
-    telemetry::KovPublishingConfig* publishingConfig = nullptr; // read by the telemetry sender
+    // The scene component that hands out the publishing configuration (read by the telemetry
+    // sender and the session pinger through ConfigObject()). Not owned.
+    telemetry::PublishingConfig* publishingConfig = nullptr;
     std::vector<InfoText> allInfosText;
     std::vector<InfoGamestat> allInfosGamestat;
     std::vector<EnumGamestatTypeStd> allGamestatShowingOnDeath; // no reader

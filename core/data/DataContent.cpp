@@ -160,7 +160,7 @@ bool ReadSoundCatalogue(const std::string& path, std::vector<SoundInfos>& out, s
                                            r.PlaceOf("allAudio") + "[" + std::to_string(i) + "]",
                                            {"clip", "volume"});
                             a.Required("clip", t.clip);
-                            a.Optional("volume", t.volume);
+                            a.Optional("volume", t.volume, content::Range{0.0, 1.0});
                             row.allAudio.push_back(std::move(t));
                         }
                     });
@@ -172,11 +172,9 @@ bool ReadEffectCatalogue(const std::string& path, std::vector<SpecialEffectInfos
         [](Check& check, const Json& value, const std::string& place, SpecialEffectInfos& row, size_t) {
             ObjectReader r(check, value, place, {"TypeVFX", "nbPooled", "template"});
             r.Required("TypeVFX", row.TypeVFX.valStandard);
-            r.Optional("nbPooled", row.nbPooled);
+            // Each pooled effect is made at start and kept: a few per kind.
+            r.Optional("nbPooled", row.nbPooled, content::Range{0.0, 64.0});
             r.Optional("template", row.templateName);
-            if (!check.Failed() && row.nbPooled < 0) {
-                check.Fail(r.PlaceOf("nbPooled"), "must be 0 or more");
-            }
         });
 }
 
@@ -192,7 +190,8 @@ bool ReadAnimationCatalogue(const std::string& path, std::vector<InfoAnimationHu
             r.Required("ParameterType", row.ParameterType);
             r.Required("ParameterName", row.ParameterName);
             r.Optional("UseRootMotion", row.UseRootMotion);
-            r.Optional("AnimationSpeed", row.AnimationSpeed);
+            // Times the clip's own speed; 0 or less would freeze or reverse it.
+            r.Optional("AnimationSpeed", row.AnimationSpeed, content::Range{0.0, 10.0, "times", true});
         });
 }
 
@@ -221,12 +220,12 @@ bool ReadOptionsTemplate(const std::string& path, Options& out, std::string& err
         r.Required("isShowGADebug", f.isShowGADebug);
         r.Required("isShowPoolsDebug", f.isShowPoolsDebug);
         r.Required("isVideoTrailerON", f.isVideoTrailerON);
-        r.Required("layerColTriggerInfos", f.layerColTriggerInfos);
+        r.Required("layerColTriggerInfos", f.layerColTriggerInfos, content::Range{-1.0, 31.0});
         r.Required("isShowEditorDebug", f.isShowEditorDebug);
         r.Required("isForceLang", f.isForceLang);
         r.Required("languageForced", f.languageForced);
         r.Required("isPlayEffect", f.isPlayEffect);
-        r.Required("CriticalFpsLimit", f.CriticalFpsLimit);
+        r.Required("CriticalFpsLimit", f.CriticalFpsLimit, content::Range{0.0, 240.0, "frames/s"});
         if (!check.Failed() && f.languageForced == DeviceLanguage::Unknown) {
             check.Fail("languageForced", "is not a language");
         }

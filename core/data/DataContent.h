@@ -15,12 +15,12 @@
 // texts.json      {"texts": [{"TypeText": name, "allTextLocalised": {"English": text, ...}}, ...]}
 //                 (completeness and order are CoreData::CheckIntegrity's to report)
 // sounds.json     {"sounds": [{"TypeSound": name, "Style": "SFX" (optional), "allAudio":
-//                 [{"clip": text, "volume": number (optional, 1)}, ...]}, ...]}
-// effects.json    {"effects": [{"TypeVFX": name, "nbPooled": int >= 0 (optional, 1),
+//                 [{"clip": text, "volume": number (optional, 1; 0 to 1)}, ...]}, ...]}
+// effects.json    {"effects": [{"TypeVFX": name, "nbPooled": int 0 to 64 (optional, 1),
 //                 "template": text (optional, "")}, ...]}
 // animations.json {"animations": [{"AnimationType": name, "ParameterType": name,
 //                 "ParameterName": text, "UseRootMotion": bool (optional, false),
-//                 "AnimationSpeed": number (optional, 1)}, ...]}
+//                 "AnimationSpeed": number (optional, 1; above 0, at most 10)}, ...]}
 // options.json    {every authored field of Options, all required: "isRelease": bool,
 //                 "SaveVersion": int, ..., "languageForced": DeviceLanguage name, ...}
 

@@ -131,6 +131,9 @@ enum class EnumAnimationHumanType : int {
 // How the animator is told to play an animation.
 enum class EnumAnimationParameterType : int { None = 0, Bool = 1, Trigger = 2 };
 
+// Gameplay events an EventRecorder keeps (None marks a free slot).
+enum class EnumEventToRecord : int { None = 0, HitCombo = 1 };
+
 // Languages a text may be written in. The device reports a two-letter code
 // (engine::Application::SystemLanguage()); DeviceLanguageFromCode maps it here.
 enum class DeviceLanguage : int {
@@ -255,6 +258,10 @@ template <> struct EnumNames<EnumAnimationHumanType> {
 
 template <> struct EnumNames<EnumAnimationParameterType> {
     static constexpr std::array<std::string_view, 3> kNames{"None", "Bool", "Trigger"};
+};
+
+template <> struct EnumNames<EnumEventToRecord> {
+    static constexpr std::array<std::string_view, 2> kNames{"None", "HitCombo"};
 };
 
 template <> struct EnumNames<DeviceLanguage> {

@@ -17,4 +17,8 @@ public:
     // The running game's catalogue row of that type; nullptr (logged) when the catalogue lacks it.
     // A value outside the enumeration throws std::out_of_range naming "AnimType".
     static InfoAnimationHuman* GetInfoAnimationHuman(EnumAnimationHumanType AnimType);
+    // The catalogue row of a dance drawn uniformly (the shared random generator) among the rows
+    // whose type name holds "dance" (any case), in catalogue order. nullptr (logged) when the
+    // catalogue holds no dance.
+    static InfoAnimationHuman* GetRandomDanceAnimation();
 };

@@ -1,13 +1,13 @@
 #include "core/geometry/CurveManager.h"
 
+#include "core/ContentJson.h"
 #include "core/ContentPath.h"
 
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <optional>
@@ -16,7 +16,7 @@
 
 namespace {
 
-using Json = nlohmann::json;
+using Json = content::Json;
 
 constexpr const char* kArea = "[CurveManager] ";
 
@@ -44,6 +44,57 @@ std::optional<float> ReadTangent(const Json& value) {
         return engine::AnimationCurve::kStepTangent;
     }
     return ReadNumber(value);
+}
+
+// What a curve's keys may hold. The curves are read over 0..1 (the progressive shake over a few
+// seconds) and give fractions, scales and offsets of a few units; the volume curve gives the
+// mixer's level in dB, from silence (-80) to a little above full volume. Tangents steeper than
+// 10000 per unit of time only come from a slip of the pen.
+struct KeyBounds {
+    float timeMax;
+    float valueMin;
+    float valueMax;
+};
+constexpr float kMaxTangent = 10000.f;
+
+KeyBounds BoundsOf(const std::string& name) {
+    if (name == "curveVolumeSliderToDB") {
+        return {1.f, -80.f, 10.f};
+    }
+    return {10.f, -10.f, 10.f};
+}
+
+std::string Text(float v) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%g", static_cast<double>(v));
+    return buffer;
+}
+
+std::optional<Problem> OutOfBounds(const std::string& place, float v, float lo, float hi) {
+    if (v >= lo && v <= hi) {
+        return std::nullopt;
+    }
+    return Problem{place, "must be from " + Text(lo) + " to " + Text(hi) + ", but is " + Text(v)};
+}
+
+std::optional<Problem> CheckKey(const engine::Keyframe& key, const std::string& name,
+                                const std::string& place) {
+    const KeyBounds b = BoundsOf(name);
+    if (auto p = OutOfBounds(place + ".time", key.time, 0.f, b.timeMax)) {
+        return p;
+    }
+    if (auto p = OutOfBounds(place + ".value", key.value, b.valueMin, b.valueMax)) {
+        return p;
+    }
+    for (const auto& [field, tangent] :
+         {std::pair{".inTangent", key.inTangent}, std::pair{".outTangent", key.outTangent}}) {
+        if (tangent != engine::AnimationCurve::kStepTangent) {
+            if (auto p = OutOfBounds(place + field, tangent, -kMaxTangent, kMaxTangent)) {
+                return p;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<Problem> ReadCurve(const Json& entry, const std::string& name, engine::AnimationCurve& out) {
@@ -95,6 +146,9 @@ std::optional<Problem> ReadCurve(const Json& entry, const std::string& name, eng
         }
         if (!hasTime || !hasValue) {
             return Problem{place, hasTime ? "missing \"value\"" : "missing \"time\""};
+        }
+        if (std::optional<Problem> p = CheckKey(key, name, place)) {
+            return p;
         }
         if (!keys.empty() && !(key.time > keys.back().time)) {
             return Problem{place + ".time", "times must increase strictly from key to key"};
@@ -160,11 +214,10 @@ bool CurveManager::LoadFromText(std::string_view text, const std::string& fileNa
         return false;
     };
     Json root;
-    try {
-        root = Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        // The parser's message carries the line and column.
-        return refuse({"byte " + std::to_string(e.byte), e.what()});
+    content::Check syntax(fileName);
+    if (!content::ParseText(syntax, text, root)) {
+        engine::Log::Error(std::string(kArea) + "Refused " + syntax.Error());
+        return false;
     }
     if (!root.is_object()) {
         return refuse({"top level", "expected an object with one entry per curve"});

@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+
+#include <dlfcn.h>
 
 namespace engine {
 
@@ -17,6 +21,37 @@ constexpr int kDeviceBufferFrames = 512; // about 10 ms at 48 kHz
 
 size_t GroupIndex(MixerGroup g) {
     return static_cast<size_t>(g);
+}
+
+// ALSA's library prints every step that fails while a device is looked for straight to stderr
+// (nine lines on a machine without a sound card). Its lines go to the log as information; the one
+// warning of OpenDevice says on the terminal that sound is off.
+void AlsaToLog(const char* file, int line, const char* function, int err, const char* format, ...) {
+    (void)file;
+    (void)line;
+    (void)function;
+    (void)err;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    Log::Info(std::string("[Audio] ALSA: ") + text);
+}
+
+// Installs AlsaToLog in the ALSA library SDL uses (the same library, loaded once per process).
+void QuietAlsa() {
+    static const bool installed = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_LAZY);
+        if (alsa == nullptr) {
+            return false; // no ALSA: nothing to quieten
+        }
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto* set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return set != nullptr && set(&AlsaToLog) == 0;
+    }();
+    (void)installed;
 }
 
 } // namespace
@@ -51,9 +86,10 @@ bool AudioMixer::OpenDevice() {
     if (_device != 0) {
         return true;
     }
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("[Audio] no audio output (") + SDL_GetError() +
-                     "): sounds are recorded, not heard");
+                     "): sound is off; sounds are recorded, not heard");
         return false;
     }
     SDL_AudioSpec want{};
@@ -69,7 +105,7 @@ bool AudioMixer::OpenDevice() {
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
         Log::Warning(std::string("[Audio] no audio device (") + SDL_GetError() +
-                     "): sounds are recorded, not heard");
+                     "): sound is off; sounds are recorded, not heard");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }

@@ -56,7 +56,7 @@ Mesh::Mesh(std::string name) : _name(std::move(name)), _id(NextResourceId()) {}
 
 Mesh::Mesh(const Mesh& other)
     : _name(other._name), _positions(other._positions), _normals(other._normals), _colors(other._colors),
-      _uvs(other._uvs), _indices(other._indices), _subMeshes(other._subMeshes), _bounds(other._bounds),
+      _uvs(other._uvs), _tangents(other._tangents), _indices(other._indices), _subMeshes(other._subMeshes), _bounds(other._bounds),
       _id(NextResourceId()) {}
 
 Mesh::~Mesh() {
@@ -74,6 +74,9 @@ void Mesh::SetVertices(std::vector<Vector3> positions) {
     }
     if (_uvs.size() != n) {
         _uvs.assign(n, Vector2(0.f));
+    }
+    if (!_tangents.empty() && _tangents.size() != n) {
+        _tangents.clear();
     }
     RecalculateBounds();
     Changed();
@@ -130,8 +133,15 @@ void Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {
     Changed();
 }
 
+void Mesh::SetTangents(std::vector<Vector4> tangents) {
+    CheckLength(tangents.size(), _positions.size(), "tangents");
+    _tangents = std::move(tangents);
+    Changed();
+}
+
 void Mesh::Clear() {
     _positions.clear();
+    _tangents.clear();
     _normals.clear();
     _colors.clear();
     _uvs.clear();

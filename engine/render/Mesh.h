@@ -54,6 +54,9 @@ public:
     void SetNormals(std::vector<Vector3> normals);
     void SetColors(std::vector<Color> colors);
     void SetUVs(std::vector<Vector2> uvs);
+    // Tangents (xyz along the texture's u, w the bitangent's sign) for shaders that bend normals;
+    // empty unless set, and emptied by new positions of another count.
+    void SetTangents(std::vector<Vector4> tangents);
     // Indices of triangles, three per triangle; one sub-mesh covering them all. Indices beyond the
     // vertex count are a programmer error (std::out_of_range), and so is a count not a multiple of 3.
     void SetTriangles(std::vector<uint32_t> indices);
@@ -66,6 +69,7 @@ public:
     const std::vector<Vector3>& Normals() const { return _normals; }
     const std::vector<Color>& Colors() const { return _colors; }
     const std::vector<Vector2>& UVs() const { return _uvs; }
+    const std::vector<Vector4>& Tangents() const { return _tangents; }
     const std::vector<uint32_t>& Triangles() const { return _indices; }
     const std::vector<SubMesh>& SubMeshes() const { return _subMeshes; }
     int VertexCount() const { return static_cast<int>(_positions.size()); }
@@ -89,6 +93,7 @@ private:
     std::vector<Vector3> _normals;
     std::vector<Color> _colors;
     std::vector<Vector2> _uvs;
+    std::vector<Vector4> _tangents;
     std::vector<uint32_t> _indices;
     std::vector<SubMesh> _subMeshes;
     Bounds _bounds;

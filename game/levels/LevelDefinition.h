@@ -27,7 +27,11 @@
 //
 // Checked when read; a file that breaks a rule is refused with "<file>: <place>: <problem>"
 // ("content/levels/Level3.json: track[7].to: must be greater than from (84)"):
-//  - every range has from < to, every size is greater than 0;
+//  - every range has from < to; every x lies from -1000 to 10000 and every y and z from -100 to
+//    100; every size is above 0 and at most 50, every duration above 0 and at most 60 s;
+//  - a level holds at most 256 track pieces, 256 coins, 64 perfect zones and 64 fly switches;
+//  - a height given for a coin, zone or fly switch lies from 5 below to 20 above the ground
+//    under it;
 //  - in each lane the surfaces (ground, ramp, ice, water, airGap) follow each other without hole
 //    or overlap from 2 units behind the start to the end of the finish area;
 //  - no surface starts higher than the previous one ends (a step up stops every racer for good;

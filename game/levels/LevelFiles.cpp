@@ -39,6 +39,26 @@ constexpr int kMaxWallPieces = 8;
 // surface lies at least this far below the bank before it.
 constexpr float kWaterDrop = 0.2f;
 
+// What a value may be without breaking the race. Speeds: the quickest authored is 12 units/s; past
+// 50 a racer crosses a wall's thickness in one physics step. Every place of a level lies in a box
+// of the course's size; things a racer collects or passes through lie near the ground under them
+// (a flyer rises a few units, no more).
+constexpr content::Range kSpeedRange{0.0, 50.0, "units/s", true};
+constexpr content::Range kGravityRange{0.0, 100.0, "units/s2", true};
+constexpr content::Range kRayRange{0.0, 5.0, "units", true};
+constexpr content::Range kCourseX{-1000.0, 10000.0, "units"};
+constexpr content::Range kCourseY{-100.0, 100.0, "units"};
+constexpr content::Range kSizeRange{0.0, 50.0, "units", true};
+constexpr content::Range kSecondsRange{0.0, 60.0, "s", true};
+constexpr float kBelowGround = 5.f;  // how far under the ground a placed thing may lie
+constexpr float kAboveGround = 20.f; // and how far above it
+// How many things of each kind one level holds: authored levels have at most 22 pieces and 14
+// coins; each becomes objects, colliders and pooled effects of the scene.
+constexpr size_t kMaxTrackPieces = 256;
+constexpr size_t kMaxCoins = 256;
+constexpr size_t kMaxPerfectZones = 64;
+constexpr size_t kMaxFlySwitches = 64;
+
 // [SECTION] Checking helpers ----------------------------------------------------------------------
 
 std::string Num(float v) {
@@ -91,8 +111,9 @@ bool ReadValue(Check& check, const Json& v, const std::string& place, engine::Ve
     if (!ReadValue(check, v[0], place + "[0]", from) || !ReadValue(check, v[1], place + "[1]", to)) {
         return false;
     }
-    if (from < 0.f || to < from) {
-        return check.Fail(place, "must satisfy 0 <= from <= to, but is [" + Num(from) + ", " + Num(to) + "]");
+    if (from < 0.f || to < from || to > 10.f) {
+        return check.Fail(place, "must satisfy 0 <= from <= to <= 10 s, but is [" + Num(from) + ", " +
+                                     Num(to) + "]");
     }
     out = {from, to};
     return true;
@@ -159,21 +180,21 @@ void ReadPiece(Check& check, const Json& value, const std::string& place, TrackP
     };
     ObjectReader r = reader();
     r.Optional("lane", piece.lane);
-    r.Required("from", piece.from);
-    r.Required("to", piece.to);
+    r.Required("from", piece.from, kCourseX);
+    r.Required("to", piece.to, kCourseX);
     if (IsSurface(kind)) {
-        r.Required("y", piece.y);
+        r.Required("y", piece.y, kCourseY);
         footGiven = true;
     } else {
-        footGiven = r.Optional("y", piece.y);
+        footGiven = r.Optional("y", piece.y, kCourseY);
     }
     piece.toY = piece.y;
     if (kind == TrackPieceKind::Ramp) {
-        r.Required("toY", piece.toY);
+        r.Required("toY", piece.toY, kCourseY);
     }
-    r.Optional("thickness", piece.thickness);
-    r.Optional("depth", piece.depth);
-    r.Optional("height", piece.height);
+    r.Optional("thickness", piece.thickness, kSizeRange);
+    r.Optional("depth", piece.depth, kSizeRange);
+    r.Optional("height", piece.height, kSizeRange);
     r.Optional("pieceColumns", piece.pieceColumns);
     r.Optional("pieceRows", piece.pieceRows);
     if (check.Failed()) {
@@ -181,12 +202,6 @@ void ReadPiece(Check& check, const Json& value, const std::string& place, TrackP
     }
     if (!(piece.to > piece.from)) {
         check.Fail(r.PlaceOf("to"), "must be greater than from (" + Num(piece.from) + ")");
-    } else if (piece.thickness <= 0.f) {
-        check.Fail(r.PlaceOf("thickness"), "must be greater than 0");
-    } else if (piece.depth <= 0.f) {
-        check.Fail(r.PlaceOf("depth"), "must be greater than 0");
-    } else if (piece.height <= 0.f) {
-        check.Fail(r.PlaceOf("height"), "must be greater than 0");
     } else if (piece.pieceColumns < 1 || piece.pieceColumns > kMaxWallPieces) {
         check.Fail(r.PlaceOf("pieceColumns"), "must be from 1 to " + std::to_string(kMaxWallPieces));
     } else if (piece.pieceRows < 1 || piece.pieceRows > kMaxWallPieces) {
@@ -212,13 +227,13 @@ bool ReadZone(Check& check, const Json& value, const std::string& place, Perfect
     ObjectReader r(
         check, value, place,
         {"note", "from", "to", "y", "height", "wantedType", "showTuto", "timeReactionMaxForPerfect", "lane"});
-    r.Required("from", zone.from);
-    r.Required("to", zone.to);
-    placed.yGiven = r.Optional("y", zone.y);
-    r.Optional("height", zone.height);
+    r.Required("from", zone.from, kCourseX);
+    r.Required("to", zone.to, kCourseX);
+    placed.yGiven = r.Optional("y", zone.y, kCourseY);
+    r.Optional("height", zone.height, kSizeRange);
     r.Required("wantedType", zone.wantedType);
     r.Optional("showTuto", zone.showTuto);
-    r.Optional("timeReactionMaxForPerfect", zone.timeReactionMaxForPerfect);
+    r.Optional("timeReactionMaxForPerfect", zone.timeReactionMaxForPerfect, kSecondsRange);
     r.Optional("lane", zone.lane);
     if (check.Failed()) {
         return false;
@@ -226,19 +241,13 @@ bool ReadZone(Check& check, const Json& value, const std::string& place, Perfect
     if (!(zone.to > zone.from)) {
         return check.Fail(r.PlaceOf("to"), "must be greater than from (" + Num(zone.from) + ")");
     }
-    if (zone.height <= 0.f) {
-        return check.Fail(r.PlaceOf("height"), "must be greater than 0");
-    }
-    if (zone.timeReactionMaxForPerfect <= 0.f) {
-        return check.Fail(r.PlaceOf("timeReactionMaxForPerfect"), "must be greater than 0 seconds");
-    }
     return true;
 }
 
 bool ReadCoin(Check& check, const Json& value, const std::string& place, CoinDef& coin, Placed& placed) {
     ObjectReader r(check, value, place, {"note", "x", "y", "lane"});
-    r.Required("x", coin.x);
-    placed.yGiven = r.Optional("y", coin.y);
+    r.Required("x", coin.x, kCourseX);
+    placed.yGiven = r.Optional("y", coin.y, kCourseY);
     r.Optional("lane", coin.lane);
     return !check.Failed();
 }
@@ -246,23 +255,17 @@ bool ReadCoin(Check& check, const Json& value, const std::string& place, CoinDef
 bool ReadFlySwitch(Check& check, const Json& value, const std::string& place, FlySwitchDef& fly,
                    Placed& placed) {
     ObjectReader r(check, value, place, {"note", "from", "to", "y", "height", "flyDuration", "lane"});
-    r.Required("from", fly.from);
-    r.Required("to", fly.to);
-    placed.yGiven = r.Optional("y", fly.y);
-    r.Optional("height", fly.height);
-    r.Optional("flyDuration", fly.flyDuration);
+    r.Required("from", fly.from, kCourseX);
+    r.Required("to", fly.to, kCourseX);
+    placed.yGiven = r.Optional("y", fly.y, kCourseY);
+    r.Optional("height", fly.height, kSizeRange);
+    r.Optional("flyDuration", fly.flyDuration, kSecondsRange);
     r.Optional("lane", fly.lane);
     if (check.Failed()) {
         return false;
     }
     if (!(fly.to > fly.from)) {
         return check.Fail(r.PlaceOf("to"), "must be greater than from (" + Num(fly.from) + ")");
-    }
-    if (fly.height <= 0.f) {
-        return check.Fail(r.PlaceOf("height"), "must be greater than 0");
-    }
-    if (fly.flyDuration <= 0.f) {
-        return check.Fail(r.PlaceOf("flyDuration"), "must be greater than 0 seconds");
     }
     return true;
 }
@@ -428,12 +431,29 @@ bool CheckLanesAlike(Check& check, const LevelDefinition& level) {
     return true;
 }
 
+// A height given for a thing placed at `x` lies near the ground there: a racer can reach it.
+bool NearTheGround(Check& check, const LevelDefinition& level, const std::string& place, Lane lane, float x,
+                   float y) {
+    const float ground = *level.SurfaceHeightAt(FirstLane(lane), x);
+    if (y < ground - kBelowGround || y > ground + kAboveGround) {
+        return check.Fail(place, "must be from " + Num(ground - kBelowGround) + " to " +
+                                     Num(ground + kAboveGround) + " (from " + Num(kBelowGround) +
+                                     " below to " + Num(kAboveGround) + " above the ground at x=" + Num(x) +
+                                     "), but is " + Num(y));
+    }
+    return true;
+}
+
 bool CheckPlacedThings(Check& check, LevelDefinition& level, const std::vector<Placed>& zones,
                        const std::vector<Placed>& coins, const std::vector<Placed>& flies) {
     for (size_t i = 0; i < level.perfectZones.size(); ++i) {
         PerfectZoneDef& zone = level.perfectZones[i];
         if (!Inside(level, zone.from, zone.to)) {
             return check.Fail(Indexed("perfectZones", i), "must lie " + CourseRange(level));
+        }
+        if (zones[i].yGiven &&
+            !NearTheGround(check, level, Indexed("perfectZones", i) + ".y", zone.lane, zone.from, zone.y)) {
+            return false;
         }
         if (!zones[i].yGiven) {
             zone.y = *level.SurfaceHeightAt(FirstLane(zone.lane), zone.from) - 0.5f;
@@ -444,6 +464,10 @@ bool CheckPlacedThings(Check& check, LevelDefinition& level, const std::vector<P
         if (!Inside(level, coin.x, coin.x)) {
             return check.Fail(Indexed("coins", i) + ".x", "must lie " + CourseRange(level));
         }
+        if (coins[i].yGiven &&
+            !NearTheGround(check, level, Indexed("coins", i) + ".y", coin.lane, coin.x, coin.y)) {
+            return false;
+        }
         if (!coins[i].yGiven) {
             coin.y = *level.SurfaceHeightAt(FirstLane(coin.lane), coin.x) + 1.f;
         }
@@ -453,6 +477,10 @@ bool CheckPlacedThings(Check& check, LevelDefinition& level, const std::vector<P
         if (!Inside(level, fly.from, fly.to)) {
             return check.Fail(Indexed("flySwitches", i), "must lie " + CourseRange(level));
         }
+        if (flies[i].yGiven &&
+            !NearTheGround(check, level, Indexed("flySwitches", i) + ".y", fly.lane, fly.from, fly.y)) {
+            return false;
+        }
         if (!flies[i].yGiven) {
             fly.y = *level.SurfaceHeightAt(FirstLane(fly.lane), fly.from) - 0.5f;
         }
@@ -460,11 +488,21 @@ bool CheckPlacedThings(Check& check, LevelDefinition& level, const std::vector<P
     return true;
 }
 
+// Refuses a list longer than a level holds.
+bool TooMany(Check& check, const char* key, const Json& list, size_t most) {
+    if (list.size() <= most) {
+        return false;
+    }
+    check.Fail(key, "holds " + std::to_string(list.size()) + " entries; a level holds at most " +
+                        std::to_string(most));
+    return true;
+}
+
 template <class T, class ReadOne>
-void ReadList(Check& check, ObjectReader& top, const char* key, bool required, std::vector<T>& out,
-              std::vector<Placed>& placed, ReadOne readOne) {
+void ReadList(Check& check, ObjectReader& top, const char* key, bool required, size_t most,
+              std::vector<T>& out, std::vector<Placed>& placed, ReadOne readOne) {
     const Json* list = top.Array(key, required);
-    if (list == nullptr) {
+    if (list == nullptr || TooMany(check, key, *list, most)) {
         return;
     }
     out.resize(list->size());
@@ -484,13 +522,10 @@ bool ParseLevel(Check& check, std::string_view text, const std::string& file, Le
                      {"note", "lanes", "start", "finish", "track", "perfectZones", "coins", "flySwitches"});
     if (const Json* lanes = top.Object("lanes", false)) {
         ObjectReader r(check, *lanes, "lanes", {"note", "playerZ", "rivalZ", "width"});
-        r.Optional("playerZ", level.lanes.playerZ);
-        r.Optional("rivalZ", level.lanes.rivalZ);
-        r.Optional("width", level.lanes.width);
-        if (!check.Failed() && level.lanes.width <= 0.f) {
-            check.Fail("lanes.width", "must be greater than 0");
-        } else if (!check.Failed() &&
-                   std::fabs(level.lanes.playerZ - level.lanes.rivalZ) < level.lanes.width) {
+        r.Optional("playerZ", level.lanes.playerZ, kCourseY);
+        r.Optional("rivalZ", level.lanes.rivalZ, kCourseY);
+        r.Optional("width", level.lanes.width, kSizeRange);
+        if (!check.Failed() && std::fabs(level.lanes.playerZ - level.lanes.rivalZ) < level.lanes.width) {
             check.Fail("lanes", "the lanes overlap: their middles are " +
                                     Num(std::fabs(level.lanes.playerZ - level.lanes.rivalZ)) +
                                     " apart but each is " + Num(level.lanes.width) + " wide");
@@ -498,20 +533,19 @@ bool ParseLevel(Check& check, std::string_view text, const std::string& file, Le
     }
     if (const Json* start = top.Object("start", true)) {
         ObjectReader r(check, *start, "start", {"note", "x"});
-        r.Required("x", level.startX);
+        r.Required("x", level.startX, kCourseX);
     }
     if (const Json* finish = top.Object("finish", true)) {
         ObjectReader r(check, *finish, "finish", {"note", "x", "length"});
-        r.Required("x", level.finish.x);
-        r.Optional("length", level.finish.length);
-        if (!check.Failed() && level.finish.length <= 0.f) {
-            check.Fail("finish.length", "must be greater than 0");
-        } else if (!check.Failed() && level.finish.x <= level.startX) {
+        r.Required("x", level.finish.x, kCourseX);
+        r.Optional("length", level.finish.length, kSizeRange);
+        if (!check.Failed() && level.finish.x <= level.startX) {
             check.Fail("finish.x", "must be after the start (x=" + Num(level.startX) + ")");
         }
     }
     std::vector<bool> footGiven;
-    if (const Json* track = top.Array("track", true)) {
+    if (const Json* track = top.Array("track", true);
+        track != nullptr && !TooMany(check, "track", *track, kMaxTrackPieces)) {
         level.track.resize(track->size());
         footGiven.resize(track->size());
         for (size_t i = 0; i < track->size() && !check.Failed(); ++i) {
@@ -523,9 +557,9 @@ bool ParseLevel(Check& check, std::string_view text, const std::string& file, Le
     std::vector<Placed> zones;
     std::vector<Placed> coins;
     std::vector<Placed> flies;
-    ReadList(check, top, "perfectZones", false, level.perfectZones, zones, ReadZone);
-    ReadList(check, top, "coins", false, level.coins, coins, ReadCoin);
-    ReadList(check, top, "flySwitches", false, level.flySwitches, flies, ReadFlySwitch);
+    ReadList(check, top, "perfectZones", false, kMaxPerfectZones, level.perfectZones, zones, ReadZone);
+    ReadList(check, top, "coins", false, kMaxCoins, level.coins, coins, ReadCoin);
+    ReadList(check, top, "flySwitches", false, kMaxFlySwitches, level.flySwitches, flies, ReadFlySwitch);
     if (check.Failed()) {
         return false;
     }
@@ -549,25 +583,23 @@ void ReadForm(Check& check, const Json& value, const std::string& place, Charact
         const char* key;
         float* out;
         bool required;
+        content::Range range;
     };
-    const std::array<Value, 7> values{{{"defaultSpeed", &form.defaultSpeed, true},
-                                       {"rampSpeed", &form.rampSpeed, true},
-                                       {"waterSpeed", &form.waterSpeed, true},
-                                       {"iceSpeed", &form.iceSpeed, true},
-                                       {"yGravity", &form.yGravity, false},
-                                       {"groundRayLength", &form.groundRayLength, false},
-                                       {"speedOnTouchTop", &form.speedOnTouchTop, flyer}}};
+    const std::array<Value, 7> values{{{"defaultSpeed", &form.defaultSpeed, true, kSpeedRange},
+                                       {"rampSpeed", &form.rampSpeed, true, kSpeedRange},
+                                       {"waterSpeed", &form.waterSpeed, true, kSpeedRange},
+                                       {"iceSpeed", &form.iceSpeed, true, kSpeedRange},
+                                       {"yGravity", &form.yGravity, false, kGravityRange},
+                                       {"groundRayLength", &form.groundRayLength, false, kRayRange},
+                                       {"speedOnTouchTop", &form.speedOnTouchTop, flyer, kSpeedRange}}};
     for (const Value& v : values) {
         if (!flyer && std::string_view(v.key) == "speedOnTouchTop") {
             continue;
         }
         if (v.required) {
-            r.Required(v.key, *v.out);
+            r.Required(v.key, *v.out, v.range);
         } else {
-            r.Optional(v.key, *v.out);
-        }
-        if (!check.Failed() && *v.out <= 0.f) {
-            check.Fail(r.PlaceOf(v.key), "must be greater than 0");
+            r.Optional(v.key, *v.out, v.range);
         }
     }
 }

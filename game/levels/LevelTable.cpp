@@ -134,12 +134,12 @@ bool ParseRow(std::string_view rowText, const std::string& file, int line, Level
     row.line = line;
     if (Trim(rowText).empty()) {
         return reader.Fail("is empty, but every line after the header is a level "
-                           "(label,difficulty,starting form,forms...); remove the empty line");
+                           "(level,difficulty,starting form,forms...); remove the empty line");
     }
     const std::vector<std::string_view> fields = Split(rowText, ',');
     if (fields.size() < 3) {
         return reader.Fail("has " + std::to_string(fields.size()) +
-                           " column(s) but a level needs at least 3: label,difficulty,starting form");
+                           " column(s) but a level needs at least 3: level,difficulty,starting form");
     }
     row.label = std::string(Trim(fields[0]));
 
@@ -237,10 +237,29 @@ bool ParseLevelTable(std::string_view text, const std::string& file, LevelTable&
         error = file + ": line 2: the table has no level; after the header line it needs one line per level";
         return false;
     }
+    // The header names the columns; a table whose columns were moved or renamed is not read as
+    // if they were these.
+    std::string_view header = lines.front();
+    if (!header.empty() && header.back() == '\r') {
+        header.remove_suffix(1);
+    }
+    if (Trim(header) != kHeader) {
+        error =
+            file + ": line 1: the header must be '" + std::string(kHeader) + "', but is " + Quoted(header);
+        return false;
+    }
     LevelTable table;
     table.levels.resize(count);
     for (size_t k = 0; k < count; ++k) {
         if (!ParseRow(lines[k + 1], file, static_cast<int>(k) + 2, table.levels[k], error)) {
+            return false;
+        }
+        // The level number is the one the player is shown: row k is level k + 1.
+        const std::string expected = std::to_string(k + 1);
+        if (table.levels[k].label != expected) {
+            error = file + ": line " + std::to_string(k + 2) + ": column 1 (level) is " +
+                    Quoted(table.levels[k].label) + ", but this line is level " + expected +
+                    " (the levels are numbered 1, 2, 3, ... in order)";
             return false;
         }
     }

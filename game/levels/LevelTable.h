@@ -3,11 +3,12 @@
 // racers start in and which forms the player is offered.
 //
 // Format (text, split into lines on line feed only; no quoting):
-//   line 1            a header, ignored
-//   one line a level  label,difficulty,starting form,form,form,...
+//   line 1            the header, exactly "level,difficulty,startType,forms" (kHeader)
+//   one line a level  level,difficulty,starting form,form,form,...
 //   a line feed after the last row (the text ends with "\n")
 // Row k (0-based among the rows) is the level whose scene object and level file are named
-// "Level" + k: the first row is Level0, the tutorial. The label is for the author and is not read.
+// "Level" + k: the first row is Level0, the tutorial. Its first column is the level number the
+// player sees, k + 1: 1, 2, 3, ... in order.
 // Difficulty is an AiDifficulty number (0 Easy, 1 Medium, 2 Hard), the starting form a
 // CharacterType number from 0 to 4 (a form with a movement behaviour), the offered forms
 // CharacterType numbers (0 to 6), in the order their buttons are listed. Numbers may carry a sign
@@ -17,7 +18,8 @@
 //
 // A table that breaks these rules is refused whole, with "<file>: line N: <problem>": a
 // difficulty or form that is not a whole number or not a known value, a row with too few columns,
-// an empty line between rows, a missing line feed after the last row, a table with no rows.
+// an empty line between rows, a missing line feed after the last row, a table with no rows, another
+// header, a level number out of order.
 
 #include "game/levels/CharacterType.h"
 
@@ -36,7 +38,7 @@ std::string AiDifficultyName(AiDifficulty difficulty);
 
 // One row of the table: one level.
 struct LevelRow {
-    std::string label;                                 // column 1, for the author only
+    std::string label;                                 // column 1: the level number, "1" for row 0
     AiDifficulty aiDifficulty = AiDifficulty::Easy;    // column 2
     CharacterType defaultType = CharacterType::muscle; // column 3: the form both racers start in
     std::vector<CharacterType> characterTypes;         // columns 4..: the forms offered, in table order
@@ -45,6 +47,9 @@ struct LevelRow {
 
     bool Offers(CharacterType type) const;
 };
+
+// The header line of the table.
+inline constexpr std::string_view kHeader = "level,difficulty,startType,forms";
 
 struct LevelTable {
     std::vector<LevelRow> levels; // index k is the level named LevelName(k)

@@ -10,9 +10,10 @@
 //             "yGravity": n (optional, 9.81), "groundRayLength": n (optional, 0.25),
 //             "speedOnTouchTop": n (fly only, required there)}
 //   delays = {"notLeading": [from, to], "leading": [from, to]}
-// Exactly the five forms with a movement behaviour and the three difficulties; every speed and
-// length greater than 0; delays in seconds with 0 <= from <= to. Anything else is refused with
-// "<file>: <place>: <problem>".
+// Exactly the five forms with a movement behaviour and the three difficulties; every speed above
+// 0 and at most 50 units/s, yGravity above 0 and at most 100, groundRayLength above 0 and at most
+// 5 units; delays in seconds with 0 <= from <= to <= 10. Anything else is refused with
+// "<file>: <place>: <problem>" and the valid range.
 
 #include "engine/base/Math.h"
 #include "game/levels/CharacterType.h"

@@ -27,6 +27,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fstream>
@@ -104,16 +105,6 @@ bool ReadName(Check& check, const Json& v, const std::string& place, std::string
     out = v.get<std::string>();
     return true;
 }
-
-bool ReadSize(Check& check, const Json& v, const std::string& place, float& out) {
-    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0.0 ||
-        v.get<double>() > FLT_MAX) {
-        return check.Fail(place, "must be a number greater than 0");
-    }
-    out = static_cast<float>(v.get<double>());
-    return true;
-}
-
 
 bool ReadNumber(Check& check, const Json& v, const std::string& place, float lo, float hi, float& out) {
     if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < lo || v.get<double>() > hi) {
@@ -258,8 +249,16 @@ bool ReadLook(Check& check, const Json& root, RacerLook& look) {
     look.skins.clear();
     for (size_t i = 0; i < skins.size(); ++i) {
         std::string skin;
-        if (!ReadName(check, skins[i], "skins[" + std::to_string(i) + "]", skin)) {
+        const std::string place = "skins[" + std::to_string(i) + "]";
+        if (!ReadName(check, skins[i], place, skin)) {
             return false;
+        }
+        if (std::find(kKnownSkins.begin(), kKnownSkins.end(), skin) == kKnownSkins.end()) {
+            std::string known;
+            for (std::string_view name : kKnownSkins) {
+                known += (known.empty() ? "" : ", ") + std::string(name);
+            }
+            return check.Fail(place, "unknown skin '" + skin + "', expected one of: " + known);
         }
         look.skins.push_back(std::move(skin));
     }
@@ -275,9 +274,10 @@ bool ReadLook(Check& check, const Json& root, RacerLook& look) {
         }
     }
     const Json& body = root["body"];
+    // A body past these sizes no longer fits its lane or under the course's obstacles.
     if (!OnlyFields(check, body, "body", {"radius", "height"}) ||
-        !ReadSize(check, body["radius"], "body.radius", look.bodyRadius) ||
-        !ReadSize(check, body["height"], "body.height", look.bodyHeight)) {
+        !ReadNumber(check, body["radius"], "body.radius", 0.05f, 1.f, look.bodyRadius) ||
+        !ReadNumber(check, body["height"], "body.height", 0.1f, 4.f, look.bodyHeight)) {
         return false;
     }
     if (look.bodyHeight < 2.f * look.bodyRadius) {
@@ -290,9 +290,10 @@ bool ReadLook(Check& check, const Json& root, RacerLook& look) {
 
 bool ParseRacerLook(std::string_view json, const std::string& file, RacerLook& out, std::string& error) {
     Check check(file);
-    const Json root = Json::parse(json, nullptr, false);
-    if (root.is_discarded()) {
-        error = file + ": is not valid JSON";
+    Json root;
+    content::Check syntax(file);
+    if (!content::ParseText(syntax, json, root)) {
+        error = syntax.Error();
         return false;
     }
     RacerLook look;

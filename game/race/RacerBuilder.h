@@ -34,7 +34,13 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
+
+// The skins a racer can wear: the materials of the racer's skin slot. A look naming another is
+// refused (it would be worn as a material nobody made).
+inline constexpr std::array<std::string_view, 5> kKnownSkins{"racer_skin_default", "skin_coral", "skin_teal",
+                                                             "skin_gold", "skin_violet"};
 
 struct RacerLook {
     // Candidate skins (material names); one is drawn per level and racer. At least one.
@@ -49,7 +55,7 @@ struct RacerLook {
 };
 
 // Reads content/racer.json. File format (every object may also hold a "note" text, not read):
-//   {"skins": ["name", ...],                                       at least one, none empty
+//   {"skins": ["name", ...],                                       at least one, each of kKnownSkins
 //    "animationSets": {"muscle": "name", "fly": ..., "sprint": ..., "patin": ..., "swim": ...},
 //    "body": {"radius": r, "height": h},                           r > 0, h >= 2 r
 //    "effects": {                                                  optional, as every field in it

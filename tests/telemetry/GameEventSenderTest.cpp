@@ -57,7 +57,8 @@ TEST_F(GameEventSenderTest, ABurstLeavesInOneRequestHalfASecondAndASecondAfterIt
     StepFrames(89); // not quite 1.5 s after the third
     EXPECT_EQ(log->Count("[GameEventSender] send batch of: "), 0);
     EXPECT_EQ(sender.PendingEvents().size(), 3u);
-    ASSERT_TRUE(StepUntil([&] { return sender.BatchesInFlight() > 0; }));
+    // The job's own line: a loopback answer can come back within the frame that posted the batch.
+    ASSERT_TRUE(StepUntil([&] { return log->Count("[GameEventSender] send batch of: ") > 0; }));
     EXPECT_GE(engine::Time::ScaledTime() - third, GameEventSender::SendJobDebounceTime);
     EXPECT_LE(engine::Time::ScaledTime() - third, GameEventSender::SendJobDebounceTime + 2.5 / 60.0);
     EXPECT_EQ(log->Count("[GameEventSender] send batch of: 3 events."), 1);
@@ -266,7 +267,9 @@ TEST_F(GameEventSenderTest, RefusedBatchIsDroppedWithAWarning) {
     server.Script({refused});
     engine::ScopedLogCapture log;
     sender.SendEvent("refused", "1");
-    ASSERT_TRUE(StepUntil([&] { return sender.BatchesInFlight() > 0; }));
+    // Waited for by its answer: a loopback answer can come back within the frame that posted it.
+    ASSERT_TRUE(StepUntil(
+        [&] { return log->Count(engine::LogLevel::Warning, "refused a batch of 1 events (HTTP 400)") > 0; }));
     ASSERT_TRUE(StepUntil([&] { return Idle(sender); }));
     EXPECT_EQ(log->Count(engine::LogLevel::Warning, "refused a batch of 1 events (HTTP 400): dropped"), 1);
     EXPECT_TRUE(sender.PersistedEvents().empty());

@@ -128,6 +128,8 @@ TEST(PublishingConfig, NewConfigurationHoldsThePlainDefaultsButNoKeyOrEndpoint) 
     EXPECT_THROW(KovPublishingConfig::PropertyName(static_cast<Property>(23)), std::out_of_range);
 }
 
+// The valid form of an address, as the refusals state it.
+#define ADDRESS_FORM " (host name or IP address, optional port 1 to 65535)"
 TEST(PublishingConfig, MalformedSettingsAreRefusedWithPlaceAndProblem) {
     using Edit = std::function<void(nlohmann::ordered_json&)>;
     struct Case {
@@ -148,12 +150,31 @@ TEST(PublishingConfig, MalformedSettingsAreRefusedWithPlaceAndProblem) {
         {[](auto& j) { j["isRelease"] = "yes"; }, "isRelease: must be true or false"},
         {[](auto& j) { j["properties"] = nlohmann::ordered_json::object(); }, "properties: must be a list"},
         {[](auto& j) { j["properties"][16]["value"] = "http://events.example/ev"; },
-         "properties[16].value: must be an https address whose path is /ev"},
+         "properties[16].value: must be an https address (host name or IP address, optional port 1 to 65535) "
+         "whose path is /ev"},
         {[](auto& j) { j["properties"][15]["value"] = "http://127.0.0.1:8787/events"; },
-         "properties[15].value: must be an http or https address whose path is /ev"},
+         "properties[15].value: must be an http or https address (host name or IP address, optional port 1 "
+         "to 65535) whose path is /ev"},
+        // Addresses that do not parse (issue 17): a port out of range or not a number, no host, a
+        // host with characters no host name has, an unclosed IPv6 bracket.
+        {[](auto& j) { j["properties"][15]["value"] = "http://127.0.0.1:99999/ev"; },
+         "properties[15].value: must be an http or https address" ADDRESS_FORM " whose path is /ev"},
+        {[](auto& j) { j["properties"][15]["value"] = "http://127.0.0.1:port/ev"; },
+         "properties[15].value: must be an http or https address" ADDRESS_FORM " whose path is /ev"},
+        {[](auto& j) { j["properties"][15]["value"] = "http://:8787/ev"; },
+         "properties[15].value: must be an http or https address" ADDRESS_FORM " whose path is /ev"},
+        {[](auto& j) { j["properties"][16]["value"] = "https://events..example/ev"; },
+         "properties[16].value: must be an https address" ADDRESS_FORM " whose path is /ev"},
+        {[](auto& j) { j["properties"][16]["value"] = "https://ev\u00e9nts.example/ev"; },
+         "properties[16].value: must be an https address" ADDRESS_FORM " whose path is /ev"},
+        {[](auto& j) { j["sessionPing"]["endPointDev"] = "http://[::1/ping"; },
+         "sessionPing.endPointDev: must be an http or https address" ADDRESS_FORM " whose path is /ping"},
+        {[](auto& j) { j["sessionPing"]["endPointDev"] = "http://localhost:/ping"; },
+         "sessionPing.endPointDev: must be an http or https address" ADDRESS_FORM " whose path is /ping"},
         {[](auto& j) { j["sessionPing"].erase("appKey"); }, "sessionPing.appKey: is missing"},
         {[](auto& j) { j["sessionPing"]["endPointProd"] = "https://sessions.example/ev"; },
-         "sessionPing.endPointProd: must be an https address whose path is /ping"},
+         "sessionPing.endPointProd: must be an https address (host name or IP address, optional port 1 to "
+         "65535) whose path is /ping"},
         {[](auto& j) { j["sessionPing"]["sdkPlatform"] = "C++"; },
          "sessionPing.sdkPlatform: must be a lower-case word"},
     };
@@ -168,6 +189,27 @@ TEST(PublishingConfig, MalformedSettingsAreRefusedWithPlaceAndProblem) {
         EXPECT_EQ(log->Entries()[0].level, engine::LogLevel::Error);
         EXPECT_EQ(log->Entries()[0].message, "[PublishingConfig] publishing.json: " + c.expected);
         EXPECT_FALSE(log->Contains(secret));
+    }
+}
+#undef ADDRESS_FORM
+
+// Issue 17: a number beyond a double's range aborted the game (an exception of the parser).
+TEST(PublishingConfig, ANumberTooLargeIsRefusedWithItsLineAndColumn) {
+    std::string text = SettingsText();
+    const std::string flag = "\"isRelease\": false";
+    ASSERT_NE(text.find(flag), std::string::npos);
+    for (const std::string& number :
+         std::vector<std::string>{"1e999", "1e309", "-1e400", std::string(400, '7')}) {
+        std::string edited = text;
+        edited.replace(edited.find(flag), flag.size(), "\"isRelease\": " + number);
+        engine::ScopedLogCapture log;
+        EXPECT_FALSE(KovPublishingConfig::LoadFromText(edited, "publishing.json")) << number;
+        ASSERT_EQ(log->Entries().size(), 1u) << number;
+        EXPECT_TRUE(std::regex_search(
+            log->Entries()[0].message,
+            std::regex(
+                R"(^\[PublishingConfig\] publishing\.json: line [0-9]+, column [0-9]+: the number .* is too large)")))
+            << log->Entries()[0].message;
     }
 }
 

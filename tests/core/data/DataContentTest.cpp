@@ -107,7 +107,8 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWithTheFileThePlaceAndTheProblem) {
         std::string text;
         std::string message; // after "<file>: "
     } cases[] = {
-        {"not JSON", Kind::Stats, "{\"gamestats\": [", "parse error at line 1, column 16"},
+        {"not JSON", Kind::Stats, "{\"gamestats\": [",
+         "line 1, column 16: the file ends where a value was expected"},
         {"not an object", Kind::Stats, "[]", "must be an object {...}"},
         {"no list", Kind::Stats, "{}", "gamestats: is missing"},
         {"list of another type", Kind::Stats, "{\"gamestats\": 3}", "gamestats: must be a list [...]"},
@@ -138,7 +139,8 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWithTheFileThePlaceAndTheProblem) {
          "gamestats[3].ValueDefault: is missing"},
         {"field misspelt", Kind::Stats,
          Gamestats(3, StatRecord("Distance", "\"Prioriti\": 1, \"ValueDefault\": 0")),
-         "gamestats[3].Prioriti: unknown field (allowed here: Type, Priority, FormatValue, text, ValueDefault, "
+         "gamestats[3].Prioriti: unknown field (allowed here: Type, Priority, FormatValue, text, "
+         "ValueDefault, "
          "isShowStatMenu_BestSection, isShowStatMenu_TotalSection)"},
         {"unknown language", Kind::Texts,
          R"({"texts": [{"TypeText": "None", "allTextLocalised": {"Klingon": "Qapla'"}}]})",
@@ -153,7 +155,7 @@ TEST_F(ContentTest, MalformedFilesAreRefusedWithTheFileThePlaceAndTheProblem) {
          R"({"sounds": [{"TypeSound": "None", "allAudio": [{"volume": 1}]}]})",
          "sounds[0].allAudio[0].clip: is missing"},
         {"negative pool size", Kind::Effects, R"({"effects": [{"TypeVFX": "None", "nbPooled": -1}]})",
-         "effects[0].nbPooled: must be 0 or more"},
+         "effects[0].nbPooled: must be from 0 to 64, but is -1"},
         {"unknown parameter type", Kind::Animations,
          R"({"animations": [{"AnimationType": "Idle", "ParameterType": "Float", "ParameterName": "idle"}]})",
          "animations[0].ParameterType: unknown name 'Float', expected one of: None, Bool, Trigger"},

@@ -82,7 +82,8 @@ TEST_F(Curves, MalformedFilesAreRefusedWithFilePlaceAndProblem) {
     };
     const std::string shake = "\"curveShakeCam\": ";
     const Case cases[] = {
-        {"{\"curveShakeCam\": ", "Refused curves.json: byte "},
+        {"{\"curveShakeCam\": ",
+         "Refused curves.json: line 1, column 19: the file ends where a value was expected"},
         {"[1, 2]", "Refused curves.json: top level: expected an object with one entry per curve"},
         {FileWith("", "notificationY"), "Refused curves.json: notificationY: missing curve"},
         {FileWith("\"curveShakeCm\": {\"keys\": [{\"time\": 0, \"value\": 0}]}"),

@@ -62,7 +62,7 @@ TEST_F(ShellContent, ABadTimewarpFileIsRefusedWithItsPlaceAndChangesNothing) {
          "bulletTime.TimeScaleSinceStartWarp.keys[1].time: times must increase"},
         {R"({"bulletTime": {"DurationTimewarp": 1, "Speed": 2, "TimeScaleSinceStartWarp": {"keys": [{"time": 0, "value": 1}]}}})",
          "bulletTime.Speed: unknown field"},
-        {R"({"bulletTime": )", "timewarps.json: parse error at line 1"},
+        {R"({"bulletTime": )", "timewarps.json: line 1, column 16: the file ends where a value was expected"},
     };
     time->_settingsBulletTime.DurationTimewarp = 3.f;
     for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "GameCycleFixture.h"
 
 #include "core/SceneLoader.h"
+#include "telemetry/PublishingConfig.h"
 #include "engine/ui/UiElements.h"
 
 #include <algorithm>
@@ -133,4 +134,17 @@ TEST_F(LoaderScene, GaugeNeverGoesBackAndTheFadeEndsInRealTimeUnderTimeScaleZero
     CoreGameManager& core = game.Core();
     ClickPlay();
     EXPECT_TRUE(core.IsGameRunning()) << core.StoppedAt();
+}
+
+// The catalogue's publishing configuration is a component of the core's scene that reads the
+// game's settings by name once.
+TEST_F(StartUp, ThePublishingConfigurationComesFromItsSceneComponent) {
+    StartGame();
+    telemetry::PublishingConfig* component = game.Core().CoreData->publishingConfig;
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->GetGameObject().Name(), "PublishingConfig");
+    telemetry::KovPublishingConfig* config = component->ConfigObject();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(component->ConfigObject(), config) << "read once";
+    EXPECT_FALSE(component->GetSetting(telemetry::KovPublishingConfig::PropertiesEnum::PrototypeKey).empty());
 }

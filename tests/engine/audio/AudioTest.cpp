@@ -441,11 +441,16 @@ TEST(AudioDevice, OpenPlaysOrFallsBackToTheNullDevice) {
     AudioMixer& mixer = AudioMixer::Instance();
     mixer.Reset();
     ScopedLogCapture log;
+    ::testing::internal::CaptureStderr();
     const bool opened = mixer.OpenDevice();
+    const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(opened, mixer.HasDevice());
     if (!opened) {
-        EXPECT_EQ(log->Count(LogLevel::Warning, "sounds are recorded, not heard"), 1);
+        EXPECT_EQ(log->Count(LogLevel::Warning, "sound is off; sounds are recorded, not heard"), 1);
     }
+    // Issue 17: without a sound card ALSA's library printed nine lines of its own; they go to the
+    // log, and the terminal has only the one warning above.
+    EXPECT_EQ(printed.find("ALSA lib"), std::string::npos) << printed;
     const VoiceHandle v = mixer.Play(synth::Tone("blip", 880.f, 0.05f));
     EXPECT_TRUE(mixer.IsPlaying(v));
     for (int i = 0; i < 2000 && mixer.IsPlaying(v); ++i) { // at most 10 s for a device thread to run

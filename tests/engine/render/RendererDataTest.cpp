@@ -127,6 +127,22 @@ TEST(MeshTest, RefusesBadIndicesAndSharedNormalsAverage) {
     EXPECT_EQ(m.Colors()[2], Color::White());
 }
 
+TEST(MeshTest, TangentsAreOptionalMatchTheVerticesAndGoWithANewCount) {
+    Mesh m;
+    m.SetVertices({{0.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}});
+    EXPECT_TRUE(m.Tangents().empty()) << "none unless set";
+    EXPECT_THROW(m.SetTangents({Vector4(1.f, 0.f, 0.f, 1.f)}), std::invalid_argument);
+    m.SetTangents(std::vector<Vector4>(3, Vector4(1.f, 0.f, 0.f, -1.f)));
+    EXPECT_EQ(Mesh(m).Tangents().size(), 3u) << "a copy keeps them";
+    m.SetVertices({{0.f, 0.f, 0.f}, {0.f, 2.f, 0.f}, {2.f, 0.f, 0.f}});
+    EXPECT_EQ(m.Tangents().size(), 3u) << "new positions of the same count keep them";
+    m.SetVertices({{0.f, 0.f, 0.f}, {0.f, 2.f, 0.f}});
+    EXPECT_TRUE(m.Tangents().empty()) << "another count drops them";
+    m.SetTangents(std::vector<Vector4>(2, Vector4(0.f)));
+    m.Clear();
+    EXPECT_TRUE(m.Tangents().empty());
+}
+
 // --- batching ---
 
 // A row of static boxes in front of the camera.

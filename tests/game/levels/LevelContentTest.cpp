@@ -36,7 +36,7 @@ protected:
         fs::remove_all(dir);
         fs::create_directories(dir / "levels");
         fs::copy_file(ContentPath("tuning.json"), dir / "tuning.json");
-        Write("levels.csv", "label,difficulty,startType,forms\n1,0,2,2,4\n2,1,2,2,4,1\n");
+        Write("levels.csv", "level,difficulty,startType,forms\n1,0,2,2,4\n2,1,2,2,4,1\n");
         Write("levels/Level0.json", Level("swim", true));
         Write("levels/Level1.json", Level("swim", false));
     }
@@ -73,7 +73,7 @@ TEST_F(LevelContentTest, ReadsEveryLevelOfTheTableWithItsTuning) {
 }
 
 TEST_F(LevelContentTest, ARowWithoutItsLevelFileIsRefused) {
-    Write("levels.csv", "h\n1,0,2,2,4\n2,1,2,2,4\n3,1,2,2,4\n");
+    Write("levels.csv", "level,difficulty,startType,forms\n1,0,2,2,4\n2,1,2,2,4\n3,1,2,2,4\n");
     ExpectRefused("levels/Level2.json: cannot be opened (the level of " + Dir() + "levels.csv line 4)");
 }
 
@@ -103,10 +103,10 @@ TEST_F(LevelContentTest, TheTutorialCannotWantTheStartingForm) {
 }
 
 TEST_F(LevelContentTest, AMalformedTableOrTuningIsRefused) {
-    Write("levels.csv", "h\n1,0,2,2,4\n2,5,2,2,4\n");
+    Write("levels.csv", "level,difficulty,startType,forms\n1,0,2,2,4\n2,5,2,2,4\n");
     ExpectRefused(
         "levels.csv: line 3: column 2 (difficulty) is 5; it must be 0 (Easy), 1 (Medium) or 2 (Hard)");
-    Write("levels.csv", "h\n1,0,2,2,4\n");
+    Write("levels.csv", "level,difficulty,startType,forms\n1,0,2,2,4\n");
     Write("tuning.json", "{\"forms\": {}}");
     ExpectRefused("tuning.json: forms.muscle: is missing");
 }

@@ -181,17 +181,42 @@ const std::vector<BadLevel> kBadLevels = {
      "climb, "
      "luge"},
     {"NoReactionWindow", [](Json& j) { j["perfectZones"][0]["timeReactionMaxForPerfect"] = 0; },
-     "perfectZones[0].timeReactionMaxForPerfect: must be greater than 0 seconds"},
+     "perfectZones[0].timeReactionMaxForPerfect: must be above 0 and at most 60 s, but is 0"},
     {"CoinOutsideTheCourse", [](Json& j) { j["coins"][0]["x"] = 100; },
      "coins[0].x: must lie between the start (x=0) and the finish line (x=60)"},
     {"FlySwitchWithoutDuration", [](Json& j) { j["flySwitches"][0]["flyDuration"] = -1; },
-     "flySwitches[0].flyDuration: must be greater than 0 seconds"},
+     "flySwitches[0].flyDuration: must be above 0 and at most 60 s, but is -1"},
     {"OverlappingLanes",
      [](Json& j) {
          j["lanes"] = {{"playerZ", 0}, {"rivalZ", 1}};
      },
      "lanes: the lanes overlap: their middles are 1 apart but each is 2.5 wide"},
     {"NoteThatIsNotAText", [](Json& j) { j["track"][0]["note"] = 3; }, "track[0].note: must be a text"},
+    // Issue 17: values that broke the race were taken without a word.
+    {"CoinFarAboveTheCourse", [](Json& j) { j["coins"][0]["y"] = 1e9; },
+     "coins[0].y: must be from -100 to 100 units, but is 1e+09"},
+    {"CoinOutOfReach", [](Json& j) { j["coins"][0]["y"] = 40; },
+     "coins[0].y: must be from -5 to 20 (from 5 below to 20 above the ground at x=15), but is 40"},
+    {"ZoneUnderTheGround", [](Json& j) { j["perfectZones"][0]["y"] = -30; },
+     "perfectZones[0].y: must be from -5 to 20 (from 5 below to 20 above the ground at x=4), but is -30"},
+    {"FinishFarAway", [](Json& j) { j["finish"]["x"] = 1e30; },
+     "finish.x: must be from -1000 to 10000 units, but is 1e+30"},
+    {"WallAbsurdlyHigh", [](Json& j) { j["track"][1]["height"] = 1e6; },
+     "track[1].height: must be above 0 and at most 50 units, but is 1e+06"},
+    {"MoreTrackPiecesThanALevelHolds",
+     [](Json& j) {
+         while (j["track"].size() <= 256) {
+             j["track"].push_back(j["track"][1]);
+         }
+     },
+     "track: holds 257 entries; a level holds at most 256"},
+    {"MoreCoinsThanALevelHolds",
+     [](Json& j) {
+         while (j["coins"].size() <= 256) {
+             j["coins"].push_back(j["coins"][0]);
+         }
+     },
+     "coins: holds 257 entries; a level holds at most 256"},
 };
 
 class BadLevelTest : public ::testing::TestWithParam<BadLevel> {};
@@ -215,7 +240,9 @@ TEST(LevelDefinition, ASyntaxErrorNamesTheLineAndColumn) {
     std::string error;
     EXPECT_FALSE(
         ParseLevelDefinition("{\n  \"start\": {\"x\": 0},\n  \"finish\" {}\n}", "Level2.json", level, error));
-    EXPECT_EQ(error.rfind("Level2.json: parse error at line 3, column ", 0), 0u) << error;
+    EXPECT_EQ(error,
+              "Level2.json: line 3, column 12: unexpected '{' where ':' after the field name was expected")
+        << error;
 }
 
 TEST(LevelDefinition, AMissingFileIsRefusedByName) {

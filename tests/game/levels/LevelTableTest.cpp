@@ -30,18 +30,20 @@ LevelRow Row(const char* label, AiDifficulty difficulty, CharacterType start,
 
 const std::vector<GoodTable> kGoodTables = {
     {"TheDescribedExampleRow",
-     "label\n1,0,2,2,4,0\n",
+     "level,difficulty,startType,forms\n1,0,2,2,4,0\n",
      {Row("1", AiDifficulty::Easy, sprint, {sprint, swim, muscle})}},
     {"CarriageReturnsAndEmptyCells",
-     "label\r\n1,1,2,2,,4\r\n2,2,0,0,\r\n",
+     "level,difficulty,startType,forms\r\n1,1,2,2,,4\r\n2,2,0,0,\r\n",
      {Row("1", AiDifficulty::Medium, sprint, {sprint, swim}),
       Row("2", AiDifficulty::Hard, muscle, {muscle})}},
     {"SignsAndWhiteSpace",
-     "h\n x , +2 , 0 , 1 ,\t3 \n",
-     {Row("x", AiDifficulty::Hard, muscle, {fly, patin})}},
-    {"NoOfferedForm", "h\n1,0,4,,,\n", {Row("1", AiDifficulty::Easy, swim, {})}},
+     "level,difficulty,startType,forms\n 1 , +2 , 0 , 1 ,\t3 \n",
+     {Row("1", AiDifficulty::Hard, muscle, {fly, patin})}},
+    {"NoOfferedForm",
+     "level,difficulty,startType,forms\n1,0,4,,,\n",
+     {Row("1", AiDifficulty::Easy, swim, {})}},
     {"AFormListedTwiceIsKeptTwice",
-     "h\n1,0,2,2,2,6\n",
+     "level,difficulty,startType,forms\n1,0,2,2,2,6\n",
      {Row("1", AiDifficulty::Easy, sprint, {sprint, sprint, luge})}},
 };
 
@@ -74,46 +76,65 @@ struct BadTable {
 };
 
 const std::vector<BadTable> kBadTables = {
-    {"DifficultyNotANumber", "h\n1,x,2\n", "line 2: column 2 (difficulty) is 'x', not a whole number"},
-    {"DifficultyEmpty", "h\n1,,2\n", "line 2: column 2 (difficulty) is '', not a whole number"},
-    {"DifficultyWithTrailingLetters", "h\r\n1,0,2\r\n2,1x,2\r\n",
+    {"DifficultyNotANumber", "level,difficulty,startType,forms\n1,x,2\n",
+     "line 2: column 2 (difficulty) is 'x', not a whole number"},
+    {"DifficultyEmpty", "level,difficulty,startType,forms\n1,,2\n",
+     "line 2: column 2 (difficulty) is '', not a whole number"},
+    {"DifficultyWithTrailingLetters", "level,difficulty,startType,forms\r\n1,0,2\r\n2,1x,2\r\n",
      "line 3: column 2 (difficulty) is '1x', not a whole number"},
-    {"DifficultyTooLarge", "h\n1,99999999999,2\n",
+    {"DifficultyTooLarge", "level,difficulty,startType,forms\n1,99999999999,2\n",
      "line 2: column 2 (difficulty) is '99999999999', not a whole number"},
-    {"DifficultyOutOfRange", "h\n1,3,2\n",
+    {"DifficultyOutOfRange", "level,difficulty,startType,forms\n1,3,2\n",
      "line 2: column 2 (difficulty) is 3; it must be 0 (Easy), 1 (Medium) or 2 (Hard)"},
-    {"DifficultyNegative", "h\n1,-1,2\n",
+    {"DifficultyNegative", "level,difficulty,startType,forms\n1,-1,2\n",
      "line 2: column 2 (difficulty) is -1; it must be 0 (Easy), 1 (Medium) or 2 (Hard)"},
-    {"StrayCarriageReturnIsShown", "h\n1,\r,2\n",
+    {"StrayCarriageReturnIsShown", "level,difficulty,startType,forms\n1,\r,2\n",
      "line 2: column 2 (difficulty) is '\\r', not a whole number"},
-    {"StartingFormNotAForm", "h\n1,0,7\n",
+    {"StartingFormNotAForm", "level,difficulty,startType,forms\n1,0,7\n",
      "line 2: column 3 (starting form) is 7, not a form (0 muscle, 1 fly, 2 sprint, 3 patin, 4 swim, 5 "
      "climb, 6 luge)"},
-    {"StartingFormWithoutBehaviour", "h\n1,0,5\n",
+    {"StartingFormWithoutBehaviour", "level,difficulty,startType,forms\n1,0,5\n",
      "line 2: column 3 (starting form) is 5 (climb), which has no movement behaviour of its own; a level "
      "starts "
      "in 0 muscle, 1 fly, 2 sprint, 3 patin or 4 swim"},
-    {"OfferedFormNotAForm", "h\n1,0,2,2,9\n",
+    {"OfferedFormNotAForm", "level,difficulty,startType,forms\n1,0,2,2,9\n",
      "line 2: column 5 (offered form) is 9, not a form (0 muscle, 1 fly, 2 sprint, 3 patin, 4 swim, 5 climb, "
      "6 luge)"},
-    {"OfferedFormWritten", "h\n1,0,2,sprint\n",
+    {"OfferedFormWritten", "level,difficulty,startType,forms\n1,0,2,sprint\n",
      "line 2: column 4 (offered form) is 'sprint', not a whole number; write the form's number (0 muscle, 1 "
      "fly, "
      "2 sprint, 3 patin, 4 swim, 5 climb, 6 luge) or leave the cell empty"},
-    {"TooFewColumns", "h\n1,0\n",
-     "line 2: has 2 column(s) but a level needs at least 3: label,difficulty,starting form"},
-    {"EmptyLineBetweenRows", "h\n1,0,2\n\n2,0,2\n",
-     "line 3: is empty, but every line after the header is a level (label,difficulty,starting "
+    {"TooFewColumns", "level,difficulty,startType,forms\n1,0\n",
+     "line 2: has 2 column(s) but a level needs at least 3: level,difficulty,starting form"},
+    {"EmptyLineBetweenRows", "level,difficulty,startType,forms\n1,0,2\n\n2,0,2\n",
+     "line 3: is empty, but every line after the header is a level (level,difficulty,starting "
      "form,forms...); "
      "remove the empty line"},
-    {"EmptyLineAtTheEnd", "h\n1,0,2\n\r\n",
-     "line 3: is empty, but every line after the header is a level (label,difficulty,starting "
+    {"EmptyLineAtTheEnd", "level,difficulty,startType,forms\n1,0,2\n\r\n",
+     "line 3: is empty, but every line after the header is a level (level,difficulty,starting "
      "form,forms...); "
      "remove the empty line"},
-    {"NoLineFeedAfterTheLastRow", "h\n1,0,2\n2,0,2",
+    {"NoLineFeedAfterTheLastRow", "level,difficulty,startType,forms\n1,0,2\n2,0,2",
      "line 3: the table must end with a line feed after its last line"},
-    {"WhiteSpaceAfterTheLastLineFeed", "h\n1,0,2\n  ", "line 3: white space after the last line feed"},
-    {"HeaderOnly", "h\n",
+    {"WhiteSpaceAfterTheLastLineFeed", "level,difficulty,startType,forms\n1,0,2\n  ",
+     "line 3: white space after the last line feed"},
+    // Issue 17: another header or level numbers out of order were read as if they were right.
+    {"AnotherHeader", "label,difficulty,startType,forms\n1,0,2\n",
+     "line 1: the header must be 'level,difficulty,startType,forms', but is "
+     "'label,difficulty,startType,forms'"},
+    {"ColumnsMoved", "difficulty,level,startType,forms\r\n1,0,2\r\n",
+     "line 1: the header must be 'level,difficulty,startType,forms', but is "
+     "'difficulty,level,startType,forms'"},
+    {"LevelNumberOutOfOrder", "level,difficulty,startType,forms\n1,0,2\n3,0,2\n",
+     "line 3: column 1 (level) is '3', but this line is level 2 (the levels are numbered 1, 2, 3, ... in "
+     "order)"},
+    {"LevelNumberFromZero", "level,difficulty,startType,forms\n0,0,2\n",
+     "line 2: column 1 (level) is '0', but this line is level 1 (the levels are numbered 1, 2, 3, ... in "
+     "order)"},
+    {"LevelNumberAWord", "level,difficulty,startType,forms\nfirst,0,2\n",
+     "line 2: column 1 (level) is 'first', but this line is level 1 (the levels are numbered 1, 2, 3, ... "
+     "in order)"},
+    {"HeaderOnly", "level,difficulty,startType,forms\n",
      "line 2: the table has no level; after the header line it needs one line per level"},
     {"HeaderWithoutLineFeed", "h",
      "line 1: the table must end with a line feed after its last line (and needs a header line followed by "

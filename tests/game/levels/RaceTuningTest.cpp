@@ -69,21 +69,33 @@ const std::vector<BadTuning> kBadTunings = {
     {"FlyerWithoutCeilingSpeed", [](Json& j) { j["forms"]["fly"].erase("speedOnTouchTop"); },
      "forms.fly.speedOnTouchTop: is missing"},
     {"ZeroSpeed", [](Json& j) { j["forms"]["patin"]["iceSpeed"] = 0; },
-     "forms.patin.iceSpeed: must be greater than 0"},
+     "forms.patin.iceSpeed: must be above 0 and at most 50 units/s, but is 0"},
     {"NegativeGravity", [](Json& j) { j["forms"]["muscle"]["yGravity"] = -9.81; },
-     "forms.muscle.yGravity: must be greater than 0"},
+     "forms.muscle.yGravity: must be above 0 and at most 100 units/s2, but is -9.81"},
+    // Issue 17: a sprint speed of 1e9 flew the racers to x 1.8e11.
+    {"AbsurdSpeed", [](Json& j) { j["forms"]["sprint"]["defaultSpeed"] = 1e9; },
+     "forms.sprint.defaultSpeed: must be above 0 and at most 50 units/s, but is 1e+09"},
+    {"NegativeSpeed", [](Json& j) { j["forms"]["swim"]["waterSpeed"] = -4; },
+     "forms.swim.waterSpeed: must be above 0 and at most 50 units/s, but is -4"},
+    {"AbsurdCeilingSpeed", [](Json& j) { j["forms"]["fly"]["speedOnTouchTop"] = 500; },
+     "forms.fly.speedOnTouchTop: must be above 0 and at most 50 units/s, but is 500"},
+    {"DelayOfAnHour",
+     [](Json& j) {
+         j["rivalReactionDelays"]["Easy"]["leading"] = {1, 3600};
+     },
+     "rivalReactionDelays.Easy.leading: must satisfy 0 <= from <= to <= 10 s, but is [1, 3600]"},
     {"MissingDifficulty", [](Json& j) { j["rivalReactionDelays"].erase("Medium"); },
      "rivalReactionDelays.Medium: is missing"},
     {"DelayRangeBackwards",
      [](Json& j) {
          j["rivalReactionDelays"]["Hard"]["leading"] = {2, 1};
      },
-     "rivalReactionDelays.Hard.leading: must satisfy 0 <= from <= to, but is [2, 1]"},
+     "rivalReactionDelays.Hard.leading: must satisfy 0 <= from <= to <= 10 s, but is [2, 1]"},
     {"NegativeDelay",
      [](Json& j) {
          j["rivalReactionDelays"]["Easy"]["notLeading"] = {-1, 1};
      },
-     "rivalReactionDelays.Easy.notLeading: must satisfy 0 <= from <= to, but is [-1, 1]"},
+     "rivalReactionDelays.Easy.notLeading: must satisfy 0 <= from <= to <= 10 s, but is [-1, 1]"},
     {"DelayNotAPair", [](Json& j) { j["rivalReactionDelays"]["Easy"]["leading"] = 1; },
      "rivalReactionDelays.Easy.leading: must be a pair [from, to] of seconds"},
 };

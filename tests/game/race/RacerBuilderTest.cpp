@@ -96,25 +96,28 @@ struct LookCase {
 };
 
 const std::vector<LookCase> kLookCases = {
-    {"accepted", R"({"skins": ["a", "b"], "animationSets": {"muscle": "m", "fly": "f", "sprint": "s",
+    {"accepted",
+     R"({"skins": ["skin_coral", "skin_teal"], "animationSets": {"muscle": "m", "fly": "f", "sprint": "s",
       "patin": "p", "swim": "w"}, "body": {"radius": 0.3, "height": 1.6}, "note": "x"})",
      ""},
-    {"not JSON", "{", "look.json: is not valid JSON"},
-    {"unknown field", R"({"skins": ["a"], "animationSets": {}, "body": {}, "colour": 1})",
+    {"not JSON", "{",
+     "look.json: line 1, column 2: the file ends where a field name in double quotes was expected"},
+    {"unknown field", R"({"skins": ["skin_coral"], "animationSets": {}, "body": {}, "colour": 1})",
      "look.json: colour: unknown field"},
     {"no skins", R"({"skins": [], "animationSets": {}, "body": {}})",
      "look.json: skins: must be a list of at least one material name"},
-    {"empty skin name", R"({"skins": ["a", ""], "animationSets": {}, "body": {}})",
+    {"empty skin name", R"({"skins": ["skin_coral", ""], "animationSets": {}, "body": {}})",
      "look.json: skins[1]: must be a non-empty text"},
-    {"a form without its set", R"({"skins": ["a"], "animationSets": {"muscle": "m", "fly": "f",
+    {"a form without its set", R"({"skins": ["skin_coral"], "animationSets": {"muscle": "m", "fly": "f",
       "sprint": "s", "patin": "p"}, "body": {"radius": 0.3, "height": 1.6}})",
      "look.json: animationSets.swim: is missing"},
-    {"a body shorter than its width", R"({"skins": ["a"], "animationSets": {"muscle": "m", "fly": "f",
+    {"a body shorter than its width",
+     R"({"skins": ["skin_coral"], "animationSets": {"muscle": "m", "fly": "f",
       "sprint": "s", "patin": "p", "swim": "w"}, "body": {"radius": 0.5, "height": 0.8}})",
      "look.json: body.height: must be at least twice body.radius"},
-    {"a negative radius", R"({"skins": ["a"], "animationSets": {"muscle": "m", "fly": "f",
+    {"a negative radius", R"({"skins": ["skin_coral"], "animationSets": {"muscle": "m", "fly": "f",
       "sprint": "s", "patin": "p", "swim": "w"}, "body": {"radius": -1, "height": 0.8}})",
-     "look.json: body.radius: must be a number greater than 0"},
+     "look.json: body.radius: must be a number from 0.05 to 1"},
 };
 
 class Looks : public ::testing::TestWithParam<LookCase> {};
@@ -127,7 +130,7 @@ TEST_P(Looks, ALookIsReadOrRefusedWithItsPlace) {
     const bool accepted = ParseRacerLook(c.json, "look.json", look, error);
     EXPECT_EQ(accepted, std::string(c.error).empty());
     if (accepted) {
-        EXPECT_EQ(look.skins, (std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(look.skins, (std::vector<std::string>{"skin_coral", "skin_teal"}));
         EXPECT_EQ(look.animationSets[4], "w");
         EXPECT_FLOAT_EQ(look.bodyHeight, 1.6f);
     } else {

@@ -265,9 +265,10 @@ class EffectsLooks : public ::testing::TestWithParam<EffectsCase> {};
 
 TEST_P(EffectsLooks, TheEffectsOfALookAreReadOrRefusedWithTheirPlace) {
     const EffectsCase& c = GetParam();
-    const std::string json = std::string(R"({"skins": ["a"], "animationSets": {"muscle": "m", "fly": "f",
+    const std::string json =
+        std::string(R"({"skins": ["skin_coral"], "animationSets": {"muscle": "m", "fly": "f",
         "sprint": "s", "patin": "p", "swim": "w"}, "body": {"radius": 0.3, "height": 1.6}, "effects": )") +
-                             c.effects + "}";
+        c.effects + "}";
     RacerLook look;
     look.skins = {"before"};
     std::string error;
@@ -280,7 +281,8 @@ TEST_P(EffectsLooks, TheEffectsOfALookAreReadOrRefusedWithTheirPlace) {
 }
 
 TEST(EffectsLook, ReadValuesReplaceOnlyTheirDefaults) {
-    const std::string json = R"({"skins": ["a"], "animationSets": {"muscle": "m", "fly": "f", "sprint": "s",
+    const std::string json =
+        R"({"skins": ["skin_coral"], "animationSets": {"muscle": "m", "fly": "f", "sprint": "s",
         "patin": "p", "swim": "w"}, "body": {"radius": 0.3, "height": 1.6},
         "effects": {"smoke": {"count": 3, "color": [1, 0, 0, 1], "speed": [2, 4]}, "trail": {"time": 0.8}}})";
     RacerLook look;
