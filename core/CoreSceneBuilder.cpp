@@ -5,8 +5,10 @@
 #include "core/ContentPath.h"
 #include "core/CoreGameManager.h"
 #include "core/Loader.h"
+#include "core/ProgressSimulator.h"
 #include "core/SceneLoader.h"
 #include "core/data/CoreData.h"
+#include "core/data/DataEnums.h"
 #include "core/data/SaveManager.h"
 #include "core/geometry/CurveManager.h"
 #include "core/things/CullingManager.h"
@@ -14,16 +16,22 @@
 #include "core/things/InputManager.h"
 #include "core/things/SoundManager.h"
 #include "core/things/SpecialEffectManager.h"
+#include "core/tools/AdminScreenBuilder.h"
+#include "core/tools/FakeAdManager.h"
+#include "core/data/Options.h"
 #include "core/ui/CoreUIManager.h"
 
 #include "telemetry/PublishingConfig.h"
 #include "engine/audio/AudioMixer.h"
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/render/Resources.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/sdk/AdvertisingId.h"
 #include "engine/ui/UiElements.h"
+
+#include <filesystem>
 
 void CoreSceneParts::ConnectGame(BaseGameManager& specific, CanvasScreens& hud) const {
     core->GameManagerSpecific = &specific;
@@ -98,7 +106,6 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     parts.loader = &child("Loader").AddComponent<Loader>();
     engine::GameObject& uiObject = child("UIManager");
     parts.ui = &uiObject.AddComponent<CoreUIManager>();
-    parts.ui->AdminPanel = &child("AdminPanel").AddComponent<AdminScreenManager>();
     // Flying texts and other UI effects live on a canvas of their own, above the game's screens;
     // it is the interactive canvas until the game names another.
     engine::GameObject& uiEffects = child("UIEffects");
@@ -131,6 +138,23 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
     core.TimeManager = &child("TimeManager").AddComponent<TimeManager>();
     parts.contentComplete = core.TimeManager->LoadFromContent() && parts.contentComplete;
     core.TweakableManager = &child("TweakableManager").AddComponent<TweakableManager>();
+    // The tester's overrides of statistics (applied at load outside release), when the file is there.
+    if (const std::string simulated = ContentPath("progresssimulator.json"); std::filesystem::exists(simulated)) {
+        auto& simulator = child("ProgressSimulator").AddComponent<ProgressSimulator>();
+        parts.contentComplete = simulator.LoadFromContent(simulated) && parts.contentComplete;
+        core.ProgressSimulator = &simulator;
+    }
+    // The admin screen exists outside release builds only.
+    engine::GameObject& adminObject = child("AdminPanel");
+    BuildAdminScreen(adminObject, *parts.ui, *core.TweakableManager, *core.InputManager);
+    parts.ui->AdminPanel->_allowPanelDisplay =
+        parts.data->templateOptions == nullptr || !parts.data->templateOptions->isRelease;
+    // Simulated rewarded ads, outside release builds.
+    if (parts.ui->AdminPanel->_allowPanelDisplay) {
+        auto& ads = child("FakeAdManager").AddComponent<FakeAdManager>();
+        ads.fakeAdWindowPrefab = FakeAdWindowTemplate();
+        parts.contentComplete = ads.LoadSettings(ContentPath("ads.json")) && parts.contentComplete;
+    }
     core._fpsManager = &child("FpsManager").AddComponent<FpsManagerBehavior>();
     core._eventManager = &child("EventManager").AddComponent<EventManagerBehavior>();
     return parts;
@@ -139,7 +163,9 @@ CoreSceneParts BuildCoreManagers(engine::Scene& scene) {
 namespace {
 
 // What the loading screen says, from content/loading.json; the defaults stand when the file is
-// refused (the refusal is logged).
+// refused (the refusal is logged). The caption is in the device's language when the file has it
+// ("captionByLanguage", by language name as the catalogue's texts are), else the English "caption".
+// The game's name (the title) is the same in every language.
 struct LoadingScreenText {
     std::string title = "FORM RACE";
     std::string caption = "Loading";
@@ -150,10 +176,24 @@ LoadingScreenText ReadLoadingScreenText() {
     const std::string path = ContentPath("loading.json");
     content::Check check(path);
     content::Json json;
+    const std::string language = EnumName(DeviceLanguageFromCode(engine::Application::SystemLanguage()));
     if (content::ParseFile(check, path, json)) {
-        content::ObjectReader file(check, json, "", {"title", "caption", "note"});
+        content::ObjectReader file(check, json, "", {"title", "caption", "captionByLanguage", "note"});
         file.Required("title", read.title);
         file.Required("caption", read.caption);
+        if (const content::Json* captions = file.Object("captionByLanguage", false)) {
+            for (const auto& [name, text] : captions->items()) {
+                const std::string place = file.PlaceOf("captionByLanguage") + "." + name;
+                if (!ParseEnum<DeviceLanguage>(name)) {
+                    check.Fail(place, "is not the name of a language (English, French, German, ...)");
+                    break;
+                }
+                std::string caption;
+                if (content::ReadValue(check, text, place, caption) && name == language) {
+                    read.caption = caption;
+                }
+            }
+        }
     }
     if (check.Failed()) {
         engine::Log::Error("[SceneLoader] " + check.Error());

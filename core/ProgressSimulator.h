@@ -18,4 +18,10 @@ public:
     const OverrideGamestat* GetSimulatedGameStatInfo(const TypeOfGamestat& typeToCheck_) const;
     // Such an override exists and is enabled.
     bool HasOverride(const TypeOfGamestat& typeToCheck_) const;
+
+    // Reads the overrides from a content file, so that a tester changes them without a rebuild:
+    //   {"NameSimulator": "label", "allGamestatOverride": [
+    //       {"Type": "Level", "defaultValue": 12, "isEnabled": true}, ...]}
+    // False, logged with the place of the problem, when the file is refused; nothing changes then.
+    bool LoadFromContent(const std::string& path);
 };

@@ -85,9 +85,11 @@ public:
     bool WasClickReleasedAfterStart() const { return _wasClickReleasedAfterStart; }
     int FrameStopDragging() const { return _frameStopDragging; }
 
+    // The admin window is open (its area then takes the touches that fall on it).
+    bool IsAdminPanelOpen() const;
+
 private:
     static bool IsTwoFingers();
-    bool IsAdminPanelOpen() const;
 
     bool _isClicked = false;
     CoreGameManager* _game = nullptr;

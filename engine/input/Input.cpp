@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 
@@ -61,6 +62,11 @@ struct InputState {
     bool primaryIsFinger = false; // the primary pointer follows a real finger
     int64_t primaryFinger = 0;
     bool mouseSimulatesTouch = true;
+
+    std::array<char, Input::kTextPerFrame> pendingText{};
+    int pendingTextLength = 0;
+    std::array<char, Input::kTextPerFrame> frameText{};
+    int frameTextLength = 0;
 };
 
 InputState& S() {
@@ -310,6 +316,23 @@ void Input::InjectKey(KeyCode key, bool down) {
     }
 }
 
+void Input::InjectText(std::string_view text) {
+    InputState& s = S();
+    const size_t room = static_cast<size_t>(Input::kTextPerFrame - s.pendingTextLength);
+    // Cut only between UTF-8 characters, never inside one.
+    size_t n = std::min(room, text.size());
+    while (n < text.size() && n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u) {
+        --n;
+    }
+    std::copy_n(text.data(), n, s.pendingText.data() + s.pendingTextLength);
+    s.pendingTextLength += static_cast<int>(n);
+}
+
+std::string_view Input::InputString() {
+    const InputState& s = S();
+    return {s.frameText.data(), static_cast<size_t>(s.frameTextLength)};
+}
+
 void Input::SetMouseSimulatesTouch(bool simulate) {
     S().mouseSimulatesTouch = simulate;
 }
@@ -351,6 +374,9 @@ void Input::BeginFrame() {
     }
     s.queued = 0;
     s.overflowLogged = false;
+    s.frameText = s.pendingText;
+    s.frameTextLength = s.pendingTextLength;
+    s.pendingTextLength = 0;
 }
 
 void Input::Reset() {

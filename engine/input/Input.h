@@ -15,6 +15,7 @@
 #include "engine/base/Math.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace engine {
 
@@ -122,6 +123,10 @@ public:
     static bool GetKey(KeyCode key);
     static bool GetKeyUp(KeyCode key);
     static bool AnyKeyDown();
+    // Text typed this frame (UTF-8; the window's text input, or injected). Empty when none. At
+    // most kTextPerFrame bytes a frame: the rest of a longer burst is dropped.
+    static constexpr int kTextPerFrame = 128;
+    static std::string_view InputString();
 
     // --- Events: queued, applied at the next BeginFrame ---
     static void InjectPointerDown(float x, float y, int button = 0);
@@ -132,6 +137,8 @@ public:
     static void InjectTouchMove(int64_t fingerId, float x, float y);
     static void InjectTouchUp(int64_t fingerId, float x, float y, bool canceled = false);
     static void InjectKey(KeyCode key, bool down);
+    // Typed text (a keyboard's or an on-screen keyboard's characters), seen by the next frame.
+    static void InjectText(std::string_view text);
 
     // Whether the left mouse button also shows as touch 0 (default true).
     static void SetMouseSimulatesTouch(bool simulate);

@@ -202,6 +202,24 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     }
 }
 
+int Transform::GetSiblingIndex() const {
+    if (_parent == nullptr) {
+        return 0;
+    }
+    const auto& siblings = _parent->_children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (_parent == nullptr) {
+        return;
+    }
+    auto& siblings = _parent->_children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    const auto at = static_cast<size_t>(std::clamp(index, 0, static_cast<int>(siblings.size())));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), this);
+}
+
 Transform* Transform::Find(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view head = path.substr(0, slash);

@@ -57,6 +57,10 @@ public:
     // Moving an object under one of its own descendants is refused (logged).
     void SetParent(Transform* parent, bool worldPositionStays = true);
     int ChildCount() const { return static_cast<int>(_children.size()); }
+    // Place among the parent's children (layout and drawing order); clamped to the last place.
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
     Transform& GetChild(int index) const { return *_children.at(static_cast<size_t>(index)); }
     const std::vector<Transform*>& Children() const { return _children; }
     // Direct child by name, or a path of names separated by '/'; nullptr when absent.

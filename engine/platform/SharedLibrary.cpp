@@ -18,7 +18,8 @@ struct Library {
 
 // The libraries this engine opens late. A fixed table: the first call may come from any thread
 // (the HTTP worker opens curl), so opening is guarded by one mutex.
-Library g_libraries[] = {{"libSDL2-2.0.so.0"}, {"libcurl.so.4"}};
+Library g_libraries[] = {{"libSDL2-2.0.so.0"},  {"libcurl.so.4"},      {"libavformat.so.59"},
+                         {"libavcodec.so.59"}, {"libswscale.so.6"}, {"libavutil.so.57"}};
 std::mutex g_mutex;
 
 Library* Find(const char* soname) {

@@ -1,5 +1,6 @@
 #pragma once
-// SDL and libcurl are opened when first called, not when the program starts. Together they bring
+// SDL and libcurl (and FFmpeg's libraries, for the video player) are opened when first called, not
+// when the program starts. Together they bring
 // some sixty shared libraries (X11, Wayland, PulseAudio, TLS, Kerberos, LDAP, ...) whose loading,
 // relocation and start-up code a headless race, which draws nothing, plays nothing and often sends
 // nothing, would otherwise pay for at every launch.

@@ -9,6 +9,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/ui/UiElements.h"
+#include "engine/ui/UiInput.h"
 
 #include <SDL.h>
 
@@ -43,6 +44,26 @@ Button* ButtonAt(const Vector2& point) {
         }
     }
     return nullptr;
+}
+
+// A press selects the input field under it (any other press takes the keyboard from the selected
+// one); the selected field then takes the frame's typing.
+void DispatchTyping() {
+    if (Input::GetMouseButtonDown(0)) {
+        InputField* under = nullptr;
+        GameObject* hit = RenderSystem::Instance().RaycastUI(Input::MousePosition());
+        for (Transform* t = hit != nullptr ? &hit->GetTransform() : nullptr; t != nullptr && under == nullptr;
+             t = t->Parent()) {
+            under = t->GetGameObject().GetComponent<InputField>();
+        }
+        if (under != nullptr) {
+            under->Select();
+        } else if (InputField* selected = InputField::Selected()) {
+            selected->Deselect();
+        }
+    }
+    InputField::ApplyTyping(Input::InputString(), Input::GetKeyDown(KeyCode::Backspace),
+                            Input::GetKeyDown(KeyCode::Return));
 }
 
 // A button clicks when the pointer goes down and comes up on it (as on a phone). Between the two it
@@ -88,6 +109,7 @@ void Platform::Install() {
                           [] {
                               Input::BeginFrame();
                               DispatchButtons();
+                              DispatchTyping();
                           }),
                rt.AddHook(FramePhase::Render, [] { RenderSystem::Instance().RenderFrame(); }),
                rt.AddHook(FramePhase::BetweenFrames,
@@ -361,6 +383,9 @@ bool WindowDriver::PumpEvents() {
             }
             break;
         }
+        case SDL_TEXTINPUT:
+            Input::InjectText(e.text.text);
+            break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
             if (e.key.repeat == 0) {

@@ -1,8 +1,10 @@
 #include "game/manager/HudBindings.h"
+#include "game/manager/HudTexts.h"
 
 #include "game/manager/CanvasManager.h"
 #include "game/manager/EndLevel.h"
 #include "game/manager/GameManager.h"
+#include "game/manager/HudTexts.h"
 #include "game/manager/UIManager.h"
 #include "game/race/AiController.h"
 #include "game/race/Controller.h"
@@ -44,6 +46,11 @@ bool InPlayableArea(const InputManager& input, const engine::Vector2& at) {
         if (engine::RectTransformUtility::RectangleContainsScreenPoint(*rect, at)) {
             return false;
         }
+    }
+    // The open admin window takes the touches that fall on it.
+    if (input.IsAdminPanelOpen() &&
+        engine::RectTransformUtility::RectangleContainsScreenPoint(*input.AdminPanelRect, at)) {
+        return false;
     }
     return true;
 }
@@ -256,19 +263,24 @@ void HudRaceResult::LateUpdate() {
 }
 
 void HudRaceResult::Write() {
-    std::string player = _playerTime >= 0.0 ? "TIME " + Seconds(_playerTime) : "TIME --";
+    const std::string player =
+        hudtexts::Get("Hud_ResultTime", _playerTime >= 0.0 ? Seconds(_playerTime) : "--");
     std::string rival;
     if (_rivalTime >= 0.0 && _playerTime >= 0.0 && _rivalTime < _playerTime) {
-        rival = "RIVAL " + Seconds(_rivalTime) + " (" + Seconds(_playerTime - _rivalTime) + " ahead)";
+        rival = hudtexts::Get("Hud_ResultRival",
+                              Seconds(_rivalTime) + " (" +
+                                  hudtexts::Get("Hud_ResultAhead", Seconds(_playerTime - _rivalTime)) + ")");
     } else if (_rivalTime >= 0.0) {
-        rival = "RIVAL " + Seconds(_rivalTime);
+        rival = hudtexts::Get("Hud_ResultRival", Seconds(_rivalTime));
     } else {
-        rival = "RIVAL " + std::to_string(static_cast<int>(std::lround(_gap))) + " m behind";
+        rival = hudtexts::Get(
+            "Hud_ResultRival",
+            hudtexts::Get("Hud_ResultBehind", std::to_string(static_cast<int>(std::lround(_gap)))));
     }
     const float coins =
         InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - _coinsAtTouch;
     const std::string coinText =
-        "COINS +" + std::to_string(std::max(0, static_cast<int>(std::lround(coins))));
+        hudtexts::Get("Hud_ResultCoins", std::to_string(std::max(0, static_cast<int>(std::lround(coins)))));
     for (const Lines& l : lines) {
         if (l.player != nullptr && l.player->text != player) {
             l.player->text = player;
@@ -378,7 +390,7 @@ void HudLevelLabel::LateUpdate() {
     const int level = core->RealLevel();
     if (level != _shown) {
         _shown = level;
-        text->text = "LEVEL " + std::to_string(level);
+        text->text = hudtexts::Get("Hud_LevelN", std::to_string(level));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "game/manager/CanvasManager.h"
 #include "game/manager/HudBindings.h"
+#include "game/manager/HudTexts.h"
 #include "game/manager/LevelManager.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/UIManager.h"
@@ -188,7 +189,7 @@ HeaderParts BuildHeader(Scene& scene, RaceScene& out, GameObject& panel) {
     GameObject& next = Ui(scene, "LevelNext", levelBar, {180.f, 0.f}, {100.f, 100.f});
     Picture(next, "Circle", Color{0.35f, 0.40f, 0.65f, 1.f});
     Label(scene, "Text", next, {0.f, 0.f}, "2", 52.f);
-    Label(scene, "LevelWord", levelBar, {0.f, -70.f}, "LEVEL", 30.f, HudColors::kTitle);
+    Label(scene, "LevelWord", levelBar, {0.f, -70.f}, hudtexts::Get("Hud_Level"), 30.f, HudColors::kTitle);
     h.levelBar = &levelBar;
 
     GameObject& coins = Ui(scene, "Coins", header, {250.f, 20.f}, {240.f, 90.f});
@@ -244,13 +245,13 @@ struct FormFace {
 // What each form's button shows, by CharacterType: a shape that reads as the form at a glance and
 // its name, on a tile of the form's body colour.
 constexpr FormFace kFormFaces[kCharacterTypeCount] = {
-    {"Star", "PUNCH"},    // muscle: breaks walls
-    {"Wing", "FLY"},      // fly: a wing
-    {"Arrow", "RUN"},     // sprint
-    {"Diamond", "SKATE"}, // patin: ice
-    {"Ring", "SWIM"},     // swim: a buoy
-    {"Pause", "CLIMB"},   // climb: a ladder's rails
-    {"Play", "SLED"},     // luge: slides downhill
+    {"Star", "Hud_Form_Muscle"},   // muscle: breaks walls
+    {"Wing", "Hud_Form_Fly"},      // fly: a wing
+    {"Arrow", "Hud_Form_Sprint"},  // sprint
+    {"Diamond", "Hud_Form_Patin"}, // patin: ice
+    {"Ring", "Hud_Form_Swim"},     // swim: a buoy
+    {"Pause", "Hud_Form_Climb"},   // climb: a ladder's rails
+    {"Play", "Hud_Form_Luge"},     // luge: slides downhill
 };
 
 GameObject& BuildSwitchButtons(Scene& scene, RaceScene& out, GameObject& panel, LevelManager& levels,
@@ -273,7 +274,7 @@ GameObject& BuildSwitchButtons(Scene& scene, RaceScene& out, GameObject& panel, 
             &Picture(Ui(scene, "Tile", o, {0.f, 0.f}, {118.f, 156.f}), "RoundedRect", tint.colors[0]);
         tint.images[1] =
             &Picture(Ui(scene, "Icon", o, {0.f, 22.f}, {84.f, 84.f}), kFormFaces[form].shape, tint.colors[1]);
-        Label(scene, "Caption", o, {0.f, -56.f}, kFormFaces[form].caption, 30.f);
+        Label(scene, "Caption", o, {0.f, -56.f}, hudtexts::Get(kFormFaces[form].caption), 30.f);
         auto& button = o.AddComponent<engine::Button>();
         // Pressed darkens the form's tile; the current form (not interactable) keeps its colours.
         button.targetGraphic = tint.images[0];
@@ -309,14 +310,14 @@ GameObject& BuildStartScreen(Scene& scene, RaceScene& out, GameObject& panel, Ca
     GameObject& start = Screen(scene, "StartScreen", panel);
     GameObject& band = Ui(scene, "TitleBand", start, {0.f, 380.f}, {980.f, 360.f});
     Picture(band, "RoundedRect", HudColors::kPanel);
-    Label(scene, "Title", band, {0.f, 60.f}, "FORM RACE", 130.f, HudColors::kTitle);
-    Label(scene, "Subtitle", band, {0.f, -70.f}, "Switch forms. Beat the rival!", 52.f);
+    Label(scene, "Title", band, {0.f, 60.f}, hudtexts::Get("Hud_Title"), 130.f, HudColors::kTitle);
+    Label(scene, "Subtitle", band, {0.f, -70.f}, hudtexts::Get("Hud_Tagline"), 52.f);
     GameObject& tag = Ui(scene, "LevelTag", start, {0.f, -240.f}, {420.f, 110.f});
     Picture(tag, "RoundedRect", HudColors::kPanel);
     auto& level = start.AddComponent<HudLevelLabel>();
     level.text = &Label(scene, "LevelLabel", tag, {0.f, 0.f}, "LEVEL 10", 68.f, HudColors::kText);
     engine::Button& play = TileButton(scene, out, "PlayButton", start, {0.f, -430.f}, {480.f, 180.f},
-                                      HudColors::kPlay, "Play", "PLAY", 84.f);
+                                      HudColors::kPlay, "Play", hudtexts::Get("Hud_Play"), 84.f);
     CanvasManager* hudPtr = &hud;
     const bool tutorial = out.firstLevelTutorialScreen;
     auto tutorialShown = std::make_shared<bool>(false);
@@ -342,7 +343,7 @@ GameObject& BuildStartScreen(Scene& scene, RaceScene& out, GameObject& panel, Ca
 GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, CanvasManager& hud) {
     GameObject& tuto = DimmedScreen(scene, out, "TutoScreen", "Dimmer", panel);
     GameObject& card = Card(scene, "Popup", tuto, {0.f, 60.f}, {880.f, 1040.f});
-    Label(scene, "Title", card, {0.f, 420.f}, "HOW TO PLAY", 80.f, HudColors::kTitle);
+    Label(scene, "Title", card, {0.f, 420.f}, hudtexts::Get("Hud_HowToPlay"), 80.f, HudColors::kTitle);
     // The popup's picture is loaded when the popup shows; until then (or without one) a drawing
     // of what to do: a hand over a form's switch button.
     GameObject& picture = Ui(scene, "Picture", card, {0.f, 90.f}, {520.f, 520.f});
@@ -351,16 +352,16 @@ GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, Can
     GameObject& drawing = Ui(scene, "Drawing", picture, {0.f, -60.f}, {240.f, 300.f});
     Picture(drawing, "RoundedRect", RaceLookColors::kForms[static_cast<int>(CharacterType::sprint)]);
     Picture(Ui(scene, "Icon", drawing, {0.f, 40.f}, {150.f, 150.f}), "Arrow", HudColors::kText);
-    Label(scene, "Caption", drawing, {0.f, -95.f}, "RUN", 56.f);
+    Label(scene, "Caption", drawing, {0.f, -95.f}, hudtexts::Get("Hud_TutoRun"), 56.f);
     GameObject& pointer = Ui(scene, "Hand", drawing, {60.f, 230.f}, {170.f, 170.f});
     Picture(pointer, "Hand", HudColors::kTitle);
     auto& loader = tuto.AddComponent<HudTutoPicture>();
     loader.picture = out.tutoPicture;
     loader.drawing = &drawing;
-    Label(scene, "Line1", card, {0.f, -230.f}, "Touch the screen to start.", 46.f);
-    Label(scene, "Line2", card, {0.f, -290.f}, "Tap a form to switch!", 46.f);
+    Label(scene, "Line1", card, {0.f, -230.f}, hudtexts::Get("Hud_TutoLine1"), 46.f);
+    Label(scene, "Line2", card, {0.f, -290.f}, hudtexts::Get("Hud_TutoLine2"), 46.f);
     engine::Button& ok = TileButton(scene, out, "OkButton", card, {0.f, -420.f}, {380.f, 150.f},
-                                    HudColors::kPlay, "Check", "OK", 76.f);
+                                    HudColors::kPlay, "Check", hudtexts::Get("Hud_Ok"), 76.f);
     CanvasManager* hudPtr = &hud;
     ok.onClick.Subscribe([hudPtr] { hudPtr->HideTuto(); });
     out.tutoButton = &ok;
@@ -385,19 +386,20 @@ GameObject& BuildEndScreen(Scene& scene, RaceScene& out, GameObject& panel) {
     auto& result = panel.AddComponent<HudRaceResult>();
 
     GameObject& fail = Card(scene, "FailPanel", end, {0.f, 160.f}, {880.f, 820.f});
-    Label(scene, "Title", fail, {0.f, 320.f}, "TRY AGAIN", 100.f, HudColors::kFailure);
+    Label(scene, "Title", fail, {0.f, 320.f}, hudtexts::Get("Hud_TryAgain"), 100.f, HudColors::kFailure);
     Picture(Ui(scene, "Icon", fail, {0.f, 135.f}, {200.f, 200.f}), "Retry", HudColors::kFailure);
-    Label(scene, "Hint", fail, {0.f, -10.f}, "The rival was faster.", 48.f);
+    Label(scene, "Hint", fail, {0.f, -10.f}, hudtexts::Get("Hud_FailHint"), 48.f);
     ResultLines(scene, fail, result);
 
     GameObject& success = Card(scene, "SuccessPanel", end, {0.f, 160.f}, {880.f, 820.f});
-    Label(scene, "Title", success, {0.f, 320.f}, "LEVEL COMPLETE!", 76.f, HudColors::kSuccess);
+    Label(scene, "Title", success, {0.f, 320.f}, hudtexts::Get("Hud_LevelComplete"), 76.f,
+          HudColors::kSuccess);
     Picture(Ui(scene, "Icon", success, {0.f, 135.f}, {220.f, 220.f}), "Trophy", HudColors::kTitle);
-    Label(scene, "Hint", success, {0.f, -10.f}, "You beat the rival!", 48.f);
+    Label(scene, "Hint", success, {0.f, -10.f}, hudtexts::Get("Hud_WinHint"), 48.f);
     ResultLines(scene, success, result);
 
     engine::Button& next = TileButton(scene, out, "ContinueButton", end, {0.f, -430.f}, {520.f, 180.f},
-                                      HudColors::kContinue, "Arrow", "CONTINUE", 58.f);
+                                      HudColors::kContinue, "Arrow", hudtexts::Get("Hud_Continue"), 58.f);
     next.onClick.Subscribe([] {
         if (CoreGameManager* core = CoreGameManager::Instance()) {
             core->UIManager->HideDeathScreen();
@@ -417,7 +419,7 @@ void BuildTapPrompt(Scene& scene, GameObject& panel, CanvasManager& hud) {
     group.blocksRaycasts = false;
     GameObject& pulse = Ui(scene, "Pulse", prompt, {0.f, 0.f}, {720.f, 300.f});
     Picture(Ui(scene, "Band", pulse, {0.f, 0.f}, {640.f, 130.f}), "RoundedRect", HudColors::kPanel);
-    Label(scene, "Text", pulse, {0.f, 0.f}, "TAP TO START", 72.f, HudColors::kTitle);
+    Label(scene, "Text", pulse, {0.f, 0.f}, hudtexts::Get("Hud_TapToStart"), 72.f, HudColors::kTitle);
     Picture(Ui(scene, "Hand", pulse, {220.f, -120.f}, {130.f, 130.f}), "Hand", RaceLookColors::kSkin);
     auto& tap = prompt.AddComponent<HudTapPrompt>();
     tap.canvas = &hud;
@@ -428,8 +430,8 @@ void BuildTapPrompt(Scene& scene, GameObject& panel, CanvasManager& hud) {
 GameObject& BuildSettingsScreen(Scene& scene, RaceScene& out, GameObject& panel, CanvasManager& hud) {
     GameObject& settings = DimmedScreen(scene, out, "SettingsScreen", "Dimmer", panel);
     GameObject& window = Card(scene, "SettingsWindow", settings, {0.f, 40.f}, {820.f, 820.f});
-    Label(scene, "Title", window, {0.f, 300.f}, "SETTINGS", 84.f, HudColors::kTitle);
-    Label(scene, "PausedNote", window, {0.f, 215.f}, "Game paused", 40.f);
+    Label(scene, "Title", window, {0.f, 300.f}, hudtexts::Get("Hud_Settings"), 84.f, HudColors::kTitle);
+    Label(scene, "PausedNote", window, {0.f, 215.f}, hudtexts::Get("Hud_Paused"), 40.f);
 
     GameObject& soundObject = Ui(scene, "SoundButton", window, {0.f, 20.f}, {220.f, 220.f});
     Picture(soundObject, "Circle", HudColors::kContinue, true);
@@ -437,10 +439,10 @@ GameObject& BuildSettingsScreen(Scene& scene, RaceScene& out, GameObject& panel,
         Picture(Ui(scene, "Icon", soundObject, {0.f, 0.f}, {130.f, 130.f}), "SoundOn", HudColors::kText);
     NotPlayable(out, soundObject);
     auto& sound = soundObject.AddComponent<engine::Button>();
-    Label(scene, "SoundLabel", window, {0.f, -140.f}, "Sound effects", 48.f);
+    Label(scene, "SoundLabel", window, {0.f, -140.f}, hudtexts::Get("Hud_Sound"), 48.f);
 
     engine::Button& close = TileButton(scene, out, "CloseButton", window, {0.f, -290.f}, {400.f, 150.f},
-                                       HudColors::kClose, "Cross", "CLOSE", 64.f);
+                                       HudColors::kClose, "Cross", hudtexts::Get("Hud_Close"), 64.f);
     CanvasManager* hudPtr = &hud;
     sound.onClick.Subscribe([hudPtr] { hudPtr->ClickSound(); });
     AddClickSound(sound); // after the toggle: heard when it turns the sound on
@@ -483,8 +485,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     auto& tutoGroup = tutoPanel.AddComponent<engine::CanvasGroup>();
     tutoGroup.alpha = 0.f;
     Picture(Stretched(scene, "BG", tutoPanel), "RoundedRect", HudColors::kPanel);
-    Label(scene, "TutoText", tutoPanel, {0.f, 0.f}, "Tap the button to change form!", 52.f,
-          HudColors::kTitle);
+    Label(scene, "TutoText", tutoPanel, {0.f, 0.f}, hudtexts::Get("Hud_TutoPanel"), 52.f, HudColors::kTitle);
 
     Transform* hand = nullptr;
     GameObject& switches = BuildSwitchButtons(scene, out, panel, levels, hand);
@@ -563,7 +564,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
         rect.anchoredPosition = {0.f, -150.f};
         rect.sizeDelta = {520.f, 90.f};
         auto& label = text.AddComponent<engine::Text>();
-        label.text = "PERFECT!";
+        label.text = hudtexts::Get("Hud_Perfect");
         label.fontSize = 72.f;
         label.color = HudColors::kTitle;
         label.effect = engine::TextEffect::Outline;

@@ -5,6 +5,7 @@
 // [SECTION] Racers, cameras and the race manager
 // [SECTION] Scenes
 #include "game/manager/RaceSceneBuilder.h"
+#include "game/manager/RaceAdminTools.h"
 
 #include "game/view/RaceLook.h"
 #include "game/view/RaceSounds.h"
@@ -507,6 +508,7 @@ void BuildGameScene(Scene& scene, const RaceSceneOptions& options, RaceScene& ou
     out.ui = &ui;
     out.levels = &levels;
     out.camera = &camera;
+    AddRaceAdminTools(game.GetGameObject(), out, &ingame);
     // What the objects look like in a window (headless runs draw nothing but build it the same).
     DressRaceScene(scene, out);
 }

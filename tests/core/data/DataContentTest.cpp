@@ -186,7 +186,7 @@ TEST_F(ContentTest, TheGameContentLoadsWhole) {
     ASSERT_NE(data->templateOptions, nullptr);
     EXPECT_FALSE(data->templateOptions->GetGameObject().ActiveSelf()); // a template takes no engine calls
     EXPECT_FALSE(data->templateOptions->isRelease);
-    EXPECT_TRUE(data->templateOptions->isForceLang);
+    EXPECT_FALSE(data->templateOptions->isForceLang); // the desktop's language decides
     EXPECT_EQ(data->templateOptions->languageForced, DeviceLanguage::French);
     const InfoGamestat& level = data->allInfosGamestat[static_cast<size_t>(EnumGamestatTypeStd::Level)];
     EXPECT_EQ(level.ValueDefault, 1.f); // levels count from 1

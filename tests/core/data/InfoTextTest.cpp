@@ -117,22 +117,25 @@ TEST_F(TextTest, ATextWithoutEnglishIsReported) {
     EXPECT_TRUE(InfoText().CheckIntegrity()); // a none text needs nothing
 }
 
-// The game's catalogue: every text in order, in English and French, French shown outside release
-// mode as the authored options force it.
+// The game's catalogue: every text in order, in English and French; the authored options force no
+// language, so the desktop's language chooses.
 TEST_F(TextTest, TheGameTextsAreCompleteInEnglishAndFrench) {
     std::string error;
     ASSERT_TRUE(ReadTextCatalogue(ContentPath("texts.json"), data->allInfosText, error)) << error;
     ASSERT_TRUE(ReadOptionsTemplate(ContentPath("options.json"), *options, error)) << error;
     ASSERT_EQ(static_cast<int>(data->allInfosText.size()), EnumCount<EnumTextType>());
-    engine::Application::SetSystemLanguage("en");
     ScopedLogCapture log;
-    for (size_t i = 1; i < data->allInfosText.size(); ++i) {
-        InfoText& text = data->allInfosText[i];
-        SCOPED_TRACE(text.TypeText.ToString());
-        EXPECT_EQ(static_cast<size_t>(text.TypeText.valStandard), i);
-        EXPECT_TRUE(text.CheckIntegrity());
-        ASSERT_NE(text.TextLocalized(), "");
-        EXPECT_EQ(text.LastChosen()->Language, DeviceLanguage::French);
+    for (const auto& [code, language] : {std::pair{"en", DeviceLanguage::English}, {"fr", DeviceLanguage::French}}) {
+        engine::Application::SetSystemLanguage(code);
+        for (size_t i = 1; i < data->allInfosText.size(); ++i) {
+            InfoText& text = data->allInfosText[i];
+            SCOPED_TRACE(text.TypeText.ToString() + " " + code);
+            EXPECT_EQ(static_cast<size_t>(text.TypeText.valStandard), i);
+            EXPECT_TRUE(text.CheckIntegrity());
+            ASSERT_NE(text.TextLocalized(), "");
+            EXPECT_EQ(text.LastChosen()->Language, language);
+        }
     }
+    engine::Application::SetSystemLanguage("en");
     EXPECT_TRUE(log->Entries().empty());
 }

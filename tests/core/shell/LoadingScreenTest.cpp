@@ -102,4 +102,30 @@ TEST_F(LoadingScreen, RefusedContentIsLoggedAndTheScreenStillShows) {
         driver.RunUntil([] { return engine::SceneManager::GetSceneByName("Loader") == nullptr; }, 200));
 }
 
+// The caption follows the device's language where the file has it, else it stays the English one;
+// a language the game does not know is refused.
+TEST_F(LoadingScreen, TheCaptionIsInTheDevicesLanguage) {
+    const std::filesystem::path folder = dir / "content";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "loading.json")
+        << R"({"title": "T", "caption": "Loading", "captionByLanguage": {"French": "Chargement"}})";
+    SetContentDir(folder.string() + "/");
+    struct Case {
+        const char* language;
+        const char* caption;
+    };
+    for (const Case& c : {Case{"fr", "Chargement"}, Case{"de", "Loading"}, Case{"en", "Loading"}}) {
+        engine::Application::SetSystemLanguage(c.language);
+        engine::SceneManager::LoadSceneNow(0, engine::LoadSceneMode::Single);
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"T", c.caption})) << c.language;
+    }
+    std::ofstream(folder / "loading.json", std::ios::trunc)
+        << R"({"title": "T", "caption": "Loading", "captionByLanguage": {"Klingon": "X"}})";
+    engine::ScopedLogCapture log;
+    engine::SceneManager::LoadSceneNow(0, engine::LoadSceneMode::Single);
+    engine::Application::SetSystemLanguage("en");
+    SetContentDir(savedContentDir);
+    EXPECT_EQ(log->Count(engine::LogLevel::Error, "captionByLanguage.Klingon: is not the name of a language"), 1);
+}
+
 } // namespace

@@ -12,6 +12,9 @@
 
 #include "core/TutorialManager.h"
 #include "core/data/SaveManager.h"
+#include "core/tools/AdminScreenManager.h"
+#include "core/tools/FakeAdManager.h"
+#include "core/ui/StatWidgets.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -524,6 +527,57 @@ TEST_F(ScreensTest, TheLevelCoinsAndSoundSettingComeBackAfterAQuit) {
               std::to_string(static_cast<int>(coins)));
     EXPECT_FALSE(race.hud->IsSoundOn());
     EXPECT_EQ(race.hud->SoundIcon->sprite, race.hud->SoundOff);
+}
+
+// The admin screen in the window: the floating button opens it, each tab button shows its tab in
+// the selected colour; a picture of every tab is kept.
+TEST_F(ScreensTest, AdminScreenOpensFromItsButtonAndShowsEachTab) {
+    Launch(1);
+    AdminScreenManager& admin = *FrameworkUI().AdminPanel;
+    ClickAt(admin._popupManager->ScreenPosition());
+    ASSERT_TRUE(admin.IsPanelOpen);
+    Frames(2);
+    engine::Image* buttons[] = {admin._infoButton, admin._logButton, admin._customButton, admin._tweakableButton,
+                                admin._gameStatsButton};
+    const char* names[] = {"admin_info", "admin_logs", "admin_custom", "admin_tweakables", "admin_stats"};
+    for (int tab = 0; tab < 5; ++tab) {
+        const Vector2 at = CentreOf(buttons[tab]->GetGameObject());
+        ClickAt(at + Vector2{0.f, 20.f}); // off the caption
+        EXPECT_EQ(static_cast<int>(admin._currentTab), tab);
+        Frames(1);
+        const auto shot = Shot(names[tab]);
+        ASSERT_NE(shot, nullptr);
+        const Color c = At(*shot, at + Vector2{0.f, 20.f});
+        EXPECT_NEAR(c.b, admin._selectedTabColor.b, 0.06f) << names[tab];
+        EXPECT_NEAR(c.r, admin._selectedTabColor.r, 0.06f) << names[tab];
+    }
+    ClickOn(*race.playButton); // under the window: the press stays on the window
+    EXPECT_TRUE(FrameworkUI().IsShowingStartScreen());
+
+    // The statistics menu over the window, from the information tab.
+    ClickAt(CentreOf(buttons[0]->GetGameObject()) + Vector2{0.f, 20.f});
+    ClickAt(CentreOf(admin._infoTab->GetTransform().Find("StatsMenu")->GetGameObject()));
+    ASSERT_TRUE(admin._menuStats->GetGameObject().ActiveInHierarchy());
+    Frames(1);
+    ASSERT_NE(Shot("admin_stats_menu"), nullptr);
+    ClickAt(CentreOf(admin._menuStats->GetTransform().Find("Close")->GetGameObject()));
+    EXPECT_FALSE(admin._menuStats->GetGameObject().ActiveSelf());
+
+    // The game tab's simulated ad plays full-screen, then offers its close button.
+    ClickAt(CentreOf(buttons[2]->GetGameObject()) + Vector2{0.f, 20.f});
+    engine::Transform* adButton = admin._customTab->GetTransform().Find("Show an ad");
+    ASSERT_NE(adButton, nullptr);
+    ClickAt(CentreOf(adButton->GetGameObject()));
+    FakeAdManager* ads = FakeAdManager::Instance();
+    ASSERT_TRUE(ads != nullptr && ads->IsWatching());
+    Frames(60);
+    const auto playing = Shot("ad_playing");
+    ASSERT_NE(playing, nullptr);
+    ASSERT_TRUE(FramesUntil([ads] { return ads->fakeAdInstance->IsCloseOffered(); }, 600));
+    Frames(2);
+    ASSERT_NE(Shot("ad_close"), nullptr);
+    ClickOn(*ads->fakeAdInstance->closeButton);
+    EXPECT_FALSE(ads->IsWatching());
 }
 
 } // namespace
