@@ -133,6 +133,42 @@ void Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {
     Changed();
 }
 
+void Mesh::SetGeometry(std::span<const Vector3> positions, std::span<const Vector3> normals,
+                       std::span<const Vector2> uvs, std::span<const uint32_t> indices) {
+    const size_t n = positions.size();
+    if (!normals.empty()) {
+        CheckLength(normals.size(), n, "normals");
+    }
+    if (!uvs.empty()) {
+        CheckLength(uvs.size(), n, "texture coordinates");
+    }
+    if (indices.size() % 3 != 0) {
+        throw std::out_of_range("Mesh: the index count must be a multiple of 3");
+    }
+    for (uint32_t i : indices) {
+        if (i >= n) {
+            throw std::out_of_range("Mesh: a triangle index is beyond the vertex count");
+        }
+    }
+    _positions.assign(positions.begin(), positions.end());
+    if (normals.empty()) {
+        _normals.assign(n, Vector3(0.f));
+    } else {
+        _normals.assign(normals.begin(), normals.end());
+    }
+    if (uvs.empty()) {
+        _uvs.assign(n, Vector2(0.f));
+    } else {
+        _uvs.assign(uvs.begin(), uvs.end());
+    }
+    _colors.assign(n, Color::White());
+    _tangents.clear(); // none given
+    _indices.assign(indices.begin(), indices.end());
+    _subMeshes.assign(1, SubMesh{0, static_cast<int>(_indices.size())});
+    RecalculateBounds();
+    Changed();
+}
+
 void Mesh::SetTangents(std::vector<Vector4> tangents) {
     CheckLength(tangents.size(), _positions.size(), "tangents");
     _tangents = std::move(tangents);

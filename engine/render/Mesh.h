@@ -8,6 +8,7 @@
 #include "engine/base/Math.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,12 @@ public:
     // Splits the triangles into sub-meshes; ranges outside the index list are refused
     // (std::out_of_range).
     void SetSubMeshes(std::vector<SubMesh> subMeshes);
+    // Replaces the whole geometry by copies of the given arrays, reusing this mesh's storage, so a
+    // mesh rebuilt every frame allocates nothing once it has grown to its size. Empty normals or
+    // texture coordinates give zeros; colours are white; the triangles form one sub-mesh. The same
+    // checks as the setters above apply.
+    void SetGeometry(std::span<const Vector3> positions, std::span<const Vector3> normals,
+                     std::span<const Vector2> uvs, std::span<const uint32_t> indices);
     void Clear();
 
     const std::vector<Vector3>& Vertices() const { return _positions; }
