@@ -13,25 +13,28 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
 } // namespace
 
 const char* CommandLineUsage() {
-    return "usage: racegame [--headless] [--bot terrain|none|random] [--level N] [--races K]\n"
+    return "usage: racegame [--headless] [--bot terrain|human|none|random] [--level N] [--races K]\n"
            "                [--report FILE] [--cap SECONDS] [--frames N] [--seed S] [--data-dir DIR]\n"
            "                [--content DIR] [--publishing FILE] [--offline] [--screenshot FILE]\n"
-           "                [--frame-time S] [--notch] [--gles] [--trace FILE] [--audio-out FILE]\n"
-           "                [--help]\n"
+           "                [--frame-time S] [--notch] [--gles] [--trace FILE] [--balance [--seeds N]]\n"
+           "                [--audio-out FILE] [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
            "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
            "  --headless     no window and no audio device; runs on a virtual clock; without --data-dir\n"
            "                 it plays in a fresh temporary folder, never in your saved progress\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
            "                 terrain looks ahead and switches as a quick human would (the default\n"
-           "                 of --headless), none never switches, random presses random switch buttons\n"
+           "                 of --headless), human as well but with a reaction time drawn for each switch\n"
+           "                 and now and then a wrong form first (content/bots.json), none never\n"
+           "                 switches, random presses random switch buttons\n"
            "  --level N      start at real level N (1 to 16777216) instead of the saved level\n"
            "  --races K      play K races in a row through the end screens (default 1)\n"
            "  --report FILE  write one JSON object per race (JSON Lines): level, winner, player_time,\n"
            "                 rival_time (simulated seconds from the touch to the finish, null when not\n"
            "                 reached), margin (units the first finisher led by), switches,\n"
            "                 perfect_switches, coins, frames, timed_out\n"
-           "  --cap SECONDS  a race still running this long after the touch is lost (default 180)\n"
+           "  --cap SECONDS  a race still running this long after the touch is lost, in the window too\n"
+           "                 (default 180); a player not at the finish 5 s after the rival loses too\n"
            "  --frames N     quit after N frames\n"
            "  --seed S       seed of the shared random generator (and of the random bot)\n"
            "  --data-dir DIR where the store and other files are kept\n"
@@ -41,17 +44,22 @@ const char* CommandLineUsage() {
            "  --offline      the network is reported unreachable: telemetry keeps its events for later\n"
            "  --screenshot FILE  write a PNG of the window when the run stops (after --frames N); not\n"
            "                 with --headless, which draws no pixels\n"
-           "  --frame-time S     each window frame lasts exactly S seconds of game and real time\n"
+           "  --frame-time S     each frame, in the window or headless, lasts exactly S seconds of game\n"
+           "                     and real time (headless default 1/60)\n"
            "  --notch        the window's top and bottom are covered as by a phone's notch and home bar\n"
            "  --gles         draw through an OpenGL ES 3.0 context (as phones have) instead of OpenGL 3.3\n"
            "  --trace FILE   write a Chrome trace (JSON; open in Perfetto or chrome://tracing) of the\n"
            "                 start-up stages, scene loads and each frame's logic, physics and drawing\n"
+           "  --balance      headless, plays every level once per seed (1..N) with the bot and prints per\n"
+           "                 level: win rate, median margin (the player's lead at the first finish,\n"
+           "                 negative when the rival led), median finish time of the player\n"
+           "  --seeds N      seeds a level for --balance (default 20)\n"
            "  --audio-out FILE   write what the game sounds like (the mixer's output, music and effects)\n"
            "                 to a WAV file, headless too: a headless run mixes on its virtual clock\n";
 }
 
 std::string EffectiveBot(const CommandLine& cl) {
-    if (cl.bot.empty() && cl.headless) {
+    if (cl.bot.empty() && (cl.headless || cl.balance)) {
         return "terrain";
     }
     return cl.bot;
@@ -95,9 +103,10 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
             }
             cl.dataDir = std::string(v);
         } else if (arg == "--bot") {
-            if (!value(v) || (v != "terrain" && v != "none" && v != "random")) {
-                error = error.empty() ? "--bot needs terrain, none or random, got '" + std::string(v) + "'"
-                                      : error;
+            if (!value(v) || (v != "terrain" && v != "human" && v != "none" && v != "random")) {
+                error = error.empty()
+                            ? "--bot needs terrain, human, none or random, got '" + std::string(v) + "'"
+                            : error;
                 return std::nullopt;
             }
             cl.bot = std::string(v);
@@ -141,6 +150,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.content = std::string(v);
+        } else if (arg == "--balance") {
+            cl.balance = true;
+        } else if (arg == "--seeds") {
+            if (!value(v) || !ParseNumber(v, cl.seeds) || cl.seeds < 1) {
+                error =
+                    error.empty() ? "--seeds needs a whole number >= 1, got '" + std::string(v) + "'" : error;
+                return std::nullopt;
+            }
         } else if (arg == "--notch") {
             cl.notch = true;
         } else if (arg == "--gles") {

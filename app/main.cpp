@@ -8,6 +8,8 @@
 #include "core/CoreGameManager.h"
 #include "core/PublishingContent.h"
 #include "core/data/SaveManager.h"
+#include "game/manager/BotTuning.h"
+#include "game/manager/HeadlessRace.h"
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/RaceSession.h"
 
@@ -33,6 +35,9 @@
 
 namespace {
 
+// The levels of the level table.
+constexpr int kBalanceLevels = 10;
+
 void PrintRace(const RaceReport& r) {
     auto seconds = [](const std::optional<double>& t) {
         char buffer[32];
@@ -48,6 +53,26 @@ void PrintRace(const RaceReport& r) {
         r.race, r.level, r.playerWon ? "player won" : "rival won", r.timedOut ? " (time cap)" : "",
         seconds(r.playerTime).c_str(), seconds(r.rivalTime).c_str(), r.switches, r.perfectSwitches, r.coins,
         static_cast<long long>(r.frames));
+}
+
+// --balance: every level once per seed, headless, and the table per level.
+int RunBalance(const CommandLine& cl, const HumanBotTuning& human) {
+    const BotKind bot = *ParseBotKind(EffectiveBot(cl));
+    const float frameTime = cl.frameTime > 0.f ? cl.frameTime : 1.f / 60.f;
+    std::printf("racegame: balance of the %s bot, %d seed(s) a level\n%s\n", BotKindName(bot), cl.seeds,
+                FormatBalanceHeader().c_str());
+    std::fflush(stdout);
+    int failures = 0;
+    MeasureBalance(bot, human, kBalanceLevels, cl.seeds, frameTime, [&](const LevelBalance& level) {
+        failures += level.failures;
+        std::printf("%s\n", FormatBalanceRow(level).c_str());
+        std::fflush(stdout);
+    });
+    if (failures > 0) {
+        std::fprintf(stderr, "racegame: %d race(s) gave no report (see the log)\n", failures);
+        return 1;
+    }
+    return 0;
 }
 
 // A new, empty folder under the system's temporary folder ("/tmp/racegame-Ab12Cd/"); empty when
@@ -113,7 +138,24 @@ int main(int argc, char** argv) {
     bool startScreenInteractive = false;
     // The game's own chatter goes to the log file; warnings and errors to the terminal as well.
     engine::Log::AddSink(std::make_shared<engine::StderrSink>(engine::LogLevel::Warning));
-    engine::Application::SetHeadless(cl->headless);
+    HumanBotTuning human;
+    if (EffectiveBot(*cl) == "human") {
+        std::string botError;
+        if (!ReadBotTuning(ContentPath("bots.json"), human, botError)) {
+            std::fprintf(stderr, "racegame: %s\n", botError.c_str());
+            return 1;
+        }
+    }
+    engine::Application::SetHeadless(cl->headless || cl->balance);
+    if (cl->balance) {
+        // Each race on a world and in a data folder of its own; nothing of the player's is touched.
+        if (!engine::Application::Init("racegame", dataDir)) {
+            return 1;
+        }
+        const int status = RunBalance(*cl, human);
+        engine::net::Shutdown();
+        return status;
+    }
     if (!engine::Application::Init("racegame", dataDir)) {
         return 1;
     }
@@ -165,6 +207,7 @@ int main(int argc, char** argv) {
     options.startAtLevel = cl->level;
     options.seed = cl->seed;
     options.firstLevelTutorialScreen = true;
+    options.raceTimeCap = cl->cap; // a person's race in the window has the same limit as a bot's
     RaceScene scene;
     RegisterRaceScenes(options, scene);
     engine::SceneManager::LoadSceneNow(0);
@@ -178,7 +221,7 @@ int main(int argc, char** argv) {
         settings.bot = *ParseBotKind(bot);
         settings.races = cl->races;
         settings.botSeed = cl->seed.value_or(0);
-        settings.capSeconds = cl->cap;
+        settings.human = human;
         session = std::make_unique<RaceSession>(scene, settings);
     } else {
         std::printf("racegame: you play: press PLAY, click to start, pick forms with the buttons at the "
@@ -228,7 +271,7 @@ int main(int argc, char** argv) {
     if (window.IsOpen()) {
         window.Run(afterFrame);
     } else {
-        engine::HeadlessDriver driver;
+        engine::HeadlessDriver driver(cl->frameTime > 0.f ? cl->frameTime : 1.f / 60.f);
         while (!session->Done() && (cl->frames < 0 || frames < cl->frames)) {
             driver.Step();
             if (!afterFrame()) {

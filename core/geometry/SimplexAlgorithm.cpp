@@ -48,5 +48,6 @@ SimplexAlgorithm::SimplexAlgorithm(engine::Random& random) : _grad3(grad3Initial
     for (size_t k = 0; k < _permGrad.size(); ++k) {
         const std::array<int, 3>& g = _grad3[static_cast<size_t>(perm[k] % 12)];
         _permGrad[k] = {static_cast<double>(g[0]), static_cast<double>(g[1]), static_cast<double>(g[2])};
+        _permGradF[k] = {static_cast<float>(g[0]), static_cast<float>(g[1]), static_cast<float>(g[2])};
     }
 }

@@ -39,6 +39,7 @@ private:
     std::array<std::array<int, 3>, 12> _grad3;
     // The gradient of perm entry k, grad3[perm[k] % 12], as doubles: one lookup per corner.
     std::array<std::array<double, 3>, 512> _permGrad;
+    std::array<std::array<float, 3>, 512> _permGradF; // the same in float, for the 3D noise
     static const std::array<int, 512> perm; // p twice
 };
 
@@ -86,6 +87,8 @@ inline float SimplexAlgorithm::noise2D(double xin, double yin) const {
 }
 
 inline float SimplexAlgorithm::noise3D(double xin, double yin, double zin) const {
+    // The skew and the cell in double (coordinates far from the origin keep their fraction); the
+    // offsets within the cell, all under 2, in float: the four corners fill one vector's lanes.
     constexpr double F3 = 1.0 / 3.0;
     constexpr double G3 = 1.0 / 6.0;
     const double s = (xin + yin + zin) * F3;
@@ -93,46 +96,36 @@ inline float SimplexAlgorithm::noise3D(double xin, double yin, double zin) const
     const int j = fastfloor(yin + s);
     const int k = fastfloor(zin + s);
     const double t = (i + j + k) * G3;
-    const double x0 = xin - (i - t), y0 = yin - (j - t), z0 = zin - (k - t);
+    const double dx0 = xin - (i - t), dy0 = yin - (j - t), dz0 = zin - (k - t);
     // The second and third corners, by the order of the offsets (ties as the classic branches
     // break them), chosen without branches: the order is a coin toss for the predictor.
-    const int xy = x0 >= y0 ? 1 : 0, yz = y0 >= z0 ? 1 : 0, xz = x0 >= z0 ? 1 : 0;
+    const int xy = dx0 >= dy0 ? 1 : 0, yz = dy0 >= dz0 ? 1 : 0, xz = dx0 >= dz0 ? 1 : 0;
     const int i1 = xy & (yz | xz);
     const int j1 = (1 - xy) & yz;
     const int k1 = (1 - yz) & (1 - (xy & xz));
     const int i2 = xy | (yz & xz);
     const int j2 = (1 - xy) | yz;
     const int k2 = (1 - yz) | ((1 - xy) & (1 - xz));
-    // The same offsets as doubles, chosen from the same comparisons (no integer conversions).
-    const double dxy = x0 >= y0 ? 1.0 : 0.0, dyz = y0 >= z0 ? 1.0 : 0.0, dxz = x0 >= z0 ? 1.0 : 0.0;
-    const double di1 = dxy * std::max(dyz, dxz), dj1 = (1.0 - dxy) * dyz,
-                 dk1 = (1.0 - dyz) * (1.0 - dxy * dxz);
-    const double di2 = std::max(dxy, dyz * dxz), dj2 = std::max(1.0 - dxy, dyz);
-    const double dk2 = std::max(1.0 - dyz, (1.0 - dxy) * (1.0 - dxz));
-    const double x1 = x0 - di1 + G3, y1 = y0 - dj1 + G3, z1 = z0 - dk1 + G3;
-    const double x2 = x0 - di2 + 2.0 * G3, y2 = y0 - dj2 + 2.0 * G3, z2 = z0 - dk2 + 2.0 * G3;
-    const double x3 = x0 - 1.0 + 3.0 * G3, y3 = y0 - 1.0 + 3.0 * G3, z3 = z0 - 1.0 + 3.0 * G3;
+    using Lanes = float __attribute__((vector_size(16)));
+    constexpr float g = 1.f / 6.f;
+    const auto x0 = static_cast<float>(dx0), y0 = static_cast<float>(dy0), z0 = static_cast<float>(dz0);
+    const Lanes x = Lanes{x0, x0, x0, x0} - Lanes{0.f, float(i1), float(i2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
+    const Lanes y = Lanes{y0, y0, y0, y0} - Lanes{0.f, float(j1), float(j2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
+    const Lanes z = Lanes{z0, z0, z0, z0} - Lanes{0.f, float(k1), float(k2), 1.f} + Lanes{0.f, g, 2.f * g, 3.f * g};
     const int ii = i & 255, jj = j & 255, kk = k & 255;
     const auto at = [](int index) { return perm[static_cast<size_t>(index)]; };
     // The corners' gradients, grad3[perm[i + perm[j + perm[k]]] % 12].
-    const int gi0 = ii + at(jj + at(kk));
-    const int gi1 = ii + i1 + at(jj + j1 + at(kk + k1));
-    const int gi2 = ii + i2 + at(jj + j2 + at(kk + k2));
-    const int gi3 = ii + 1 + at(jj + 1 + at(kk + 1));
-    // The four corners in two pairs of lanes. A corner farther than its reach adds nothing (its
-    // t is clamped to 0 rather than skipped, which no branch predictor can guess).
-    using Pair = double __attribute__((vector_size(16)));
-    const auto pair = [this](int giA, int giB, Pair x, Pair y, Pair z) {
-        const auto& a = _permGrad[static_cast<size_t>(giA)];
-        const auto& b = _permGrad[static_cast<size_t>(giB)];
-        Pair c = 0.5 - x * x - y * y - z * z;
-        c = c > 0.0 ? c : 0.0;
-        c *= c;
-        const Pair dot = Pair{a[0], b[0]} * x + Pair{a[1], b[1]} * y + Pair{a[2], b[2]} * z;
-        return c * c * dot;
-    };
-    const Pair sums = pair(gi0, gi1, Pair{x0, x1}, Pair{y0, y1}, Pair{z0, z1}) +
-                      pair(gi2, gi3, Pair{x2, x3}, Pair{y2, y3}, Pair{z2, z3});
-    const double sum = sums[0] + sums[1];
-    return static_cast<float>(0.5 + 32.0 * sum);
+    const auto& a = _permGradF[static_cast<size_t>(ii + at(jj + at(kk)))];
+    const auto& b = _permGradF[static_cast<size_t>(ii + i1 + at(jj + j1 + at(kk + k1)))];
+    const auto& c = _permGradF[static_cast<size_t>(ii + i2 + at(jj + j2 + at(kk + k2)))];
+    const auto& d = _permGradF[static_cast<size_t>(ii + 1 + at(jj + 1 + at(kk + 1)))];
+    // A corner farther than its reach adds nothing (its weight is clamped to 0 rather than
+    // skipped, which no branch predictor can guess).
+    Lanes w = 0.5f - x * x - y * y - z * z;
+    w = w > 0.f ? w : Lanes{0.f, 0.f, 0.f, 0.f};
+    w *= w;
+    const Lanes dot = Lanes{a[0], b[0], c[0], d[0]} * x + Lanes{a[1], b[1], c[1], d[1]} * y +
+                      Lanes{a[2], b[2], c[2], d[2]} * z;
+    const Lanes r = w * w * dot;
+    return 0.5f + 32.f * ((r[0] + r[1]) + (r[2] + r[3]));
 }

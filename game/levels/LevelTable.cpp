@@ -2,6 +2,8 @@
 
 #include "core/ContentJson.h"
 
+#include "engine/base/Log.h"
+
 #include <array>
 #include <climits>
 #include <fstream>
@@ -106,6 +108,10 @@ public:
         return false;
     }
 
+    void Warn(const std::string& problem) {
+        engine::Log::Warning(_file + ": line " + std::to_string(_line) + ": " + problem);
+    }
+
     // Column `column` (1-based) as a whole number; refused when it is anything else.
     bool Number(std::string_view field, int column, const char* what, int& out) {
         const std::optional<int> value = ParseInt(field);
@@ -147,10 +153,11 @@ bool ParseRow(std::string_view rowText, const std::string& file, int line, Level
     if (!reader.Number(fields[1], 2, "difficulty", difficulty)) {
         return false;
     }
-    // Any other value would leave the rival with a zero reaction delay, that is instant reactions.
+    // Any other value is kept: the level's rival then has a zero reaction-delay range, that is
+    // instant reactions. Said in the log, since it is seldom what the author meant.
     if (difficulty < 0 || difficulty >= kAiDifficultyCount) {
-        return reader.Fail("column 2 (difficulty) is " + std::to_string(difficulty) +
-                           "; it must be 0 (Easy), 1 (Medium) or 2 (Hard)");
+        reader.Warn("column 2 (difficulty) is " + std::to_string(difficulty) +
+                    ", not 0 (Easy), 1 (Medium) or 2 (Hard): the rival of this level reacts at once");
     }
     row.aiDifficulty = static_cast<AiDifficulty>(difficulty);
 
@@ -178,12 +185,13 @@ bool ParseRow(std::string_view rowText, const std::string& file, int line, Level
         if (Trim(fields[i]).empty()) {
             continue; // an empty cell is no form
         }
-        // A word here would otherwise be dropped without a trace and the level would lose a button.
+        // A cell that is not a number is no form either; the log says so, so that a level that
+        // lost a button this way is found.
         const std::optional<int> parsed = ParseInt(fields[i]);
         if (!parsed) {
-            return reader.Fail("column " + std::to_string(column) + " (offered form) is " +
-                               Quoted(fields[i]) + ", not a whole number; write the form's number (" +
-                               FormList() + ") or leave the cell empty");
+            reader.Warn("column " + std::to_string(column) + " (offered form) is " + Quoted(fields[i]) +
+                        ", not a whole number: skipped (the forms are " + FormList() + ")");
+            continue;
         }
         const int form = *parsed;
         if (!IsCharacterType(form)) {

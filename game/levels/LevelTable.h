@@ -13,12 +13,17 @@
 // CharacterType number from 0 to 4 (a form with a movement behaviour), the offered forms
 // CharacterType numbers (0 to 6), in the order their buttons are listed. Numbers may carry a sign
 // and white space around them (a carriage return included, so a table saved with CR LF reads the
-// same); empty cells among the offered forms are skipped. Example: "1,0,2,2,4,0" is level "1",
-// Easy, starting as sprint, offering sprint, swim and muscle.
+// same). Example: "1,0,2,2,4,0" is level "1", Easy, starting as sprint, offering sprint, swim and
+// muscle.
 //
-// A table that breaks these rules is refused whole, with "<file>: line N: <problem>": a
-// difficulty or form that is not a whole number or not a known value, a row with too few columns,
-// an empty line between rows, a missing line feed after the last row, a table with no rows, another
+// Accepted with a warning in the log ("<file>: line N: ..."): an offered-form cell that is not a
+// number (an empty cell is skipped without one), and a difficulty outside 0..2, which gives that
+// level's rival a zero reaction-delay range (instant reactions).
+//
+// A table that breaks the other rules is refused whole, with "<file>: line N: <problem>": a
+// difficulty or starting form that is not a whole number, a starting form that is not a form with
+// a movement behaviour, an offered form number that is not a form, a row with too few columns, an
+// empty line between rows, a missing line feed after the last row, a table with no rows, another
 // header, a level number out of order.
 
 #include "game/levels/CharacterType.h"

@@ -141,6 +141,7 @@ void EndLevel::Reset() {
     isAiWin = false;
     playerHasReachEnd = false;
     _aiHasReachEnd = false;
+    _playerOutOfRace = false;
     if (endCinematicManager != nullptr) {
         endCinematicManager->Reset();
     }
@@ -150,22 +151,12 @@ void EndLevel::OnTriggerEnter(engine::Collider& other) {
     CustomGame::GameManager* game = Game();
     if (Tagged(other, "Player")) {
         // A racer with several colliders enters several times; the result is decided once.
-        if (playerHasReachEnd) {
+        if (playerHasReachEnd || _playerOutOfRace) {
             return;
         }
         playerHasReachEnd = true;
         InfoGamestat::SetNewValueCurrent(EnumGamestatTypeStd::LevelProgress, 1.f);
-        if (game != nullptr) {
-            if (game->uiManager != nullptr) {
-                game->uiManager->toggleSwitchButton(false);
-            }
-            if (game->ingameCam != nullptr) {
-                game->ingameCam->GetGameObject().SetActive(false);
-            }
-            if (game->endCam != nullptr) {
-                game->endCam->GetGameObject().SetActive(true);
-            }
-        }
+        ShowTheFinish(game);
         RacerCrossed.Invoke(true);
         CinematicSequence(RacerObject(other).GetTransform(), !isAiWin);
     } else if (Tagged(other, "Ai")) {
@@ -176,6 +167,40 @@ void EndLevel::OnTriggerEnter(engine::Collider& other) {
         isAiWin = !playerHasReachEnd;
         RacerCrossed.Invoke(false);
         aiCinematic(RacerObject(other).GetTransform(), isAiWin);
+    }
+}
+
+void EndLevel::ShowTheFinish(CustomGame::GameManager* game) {
+    if (game == nullptr) {
+        return;
+    }
+    if (game->uiManager != nullptr) {
+        game->uiManager->toggleSwitchButton(false);
+    }
+    if (game->ingameCam != nullptr) {
+        game->ingameCam->GetGameObject().SetActive(false);
+    }
+    if (game->endCam != nullptr) {
+        game->endCam->GetGameObject().SetActive(true);
+    }
+}
+
+void EndLevel::PlayerOutOfRace(engine::Transform& player) {
+    if (playerHasReachEnd || _playerOutOfRace) {
+        return;
+    }
+    _playerOutOfRace = true;
+    if (auto* racer = player.GetGameObject().GetComponent<Controller>()) {
+        for (BehaviourBase* behaviour : racer->behaviours) {
+            if (behaviour != nullptr) {
+                behaviour->freezePlayerControl = true;
+            }
+        }
+    }
+    ShowTheFinish(Game());
+    SetTriggerOnFirstAnimator(player, "forceIdleLoose");
+    if (CoreGameManager* core = CoreGameManager::Instance()) {
+        core->FailedLevel();
     }
 }
 

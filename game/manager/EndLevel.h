@@ -17,6 +17,9 @@
 #include <vector>
 
 class RacerRenderer;
+namespace CustomGame {
+class GameManager;
+} // namespace CustomGame
 namespace engine {
 class Collider;
 class GameObject;
@@ -68,6 +71,16 @@ public:
 
     bool RivalHasReachEnd() const { return _aiHasReachEnd; }
 
+    // The player will not reach the finish (stuck after the rival won, or out of time): its racer
+    // is frozen where it stands in the lose pose, the switch buttons go, the end camera shows the
+    // finish, and the level is failed. Once per race; nothing after the player has crossed.
+    void PlayerOutOfRace(engine::Transform& player);
+    bool PlayerOutOfRace() const { return _playerOutOfRace; }
+
 private:
+    // Switch buttons hidden, the end camera on.
+    static void ShowTheFinish(CustomGame::GameManager* game);
+
     bool _aiHasReachEnd = false;
+    bool _playerOutOfRace = false;
 };

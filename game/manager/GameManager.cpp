@@ -26,6 +26,8 @@
 #include "engine/object/SceneManager.h"
 
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace CustomGame {
@@ -107,6 +109,10 @@ engine::Routine GameManager::ctrn_NewGame() {
     _nbPointsPrecise = 0.f;
     _lastProgressStep = 0.f;
     _lastScoreStep = 0;
+    _raceTime = 0.0;
+    _realTimeRacing = 0.0;
+    _timeSinceRivalWon = 0.0;
+    _raceTimedOut = false;
     InfoGamestat::SetNewValueCurrent(EnumGamestatTypeStd::LevelProgress, 0.f);
     if (ingameCam != nullptr) {
         ingameCam->GetGameObject().SetActive(true);
@@ -164,15 +170,71 @@ float GameManager::EndLevelPosX() const {
     return level->endLevel->Position().x;
 }
 
+void GameManager::DoFixedUpdate() {
+    // The racers move on the physics step, not per frame: a step is always the same length, so a
+    // race runs the same at any frame rate, and the trigger volumes (water, zones, the finish) hear
+    // every position the racers take.
+    // The framework calls it from its first step, before the race's load has run.
+    if (_gameCore == nullptr || !_gameCore->IsGameRunning() || !hasTouchScreen) {
+        return;
+    }
+    const float step = engine::Time::DeltaTime();
+    _raceTime += step;
+    controller->DoUpdate();
+    aiController->DoUpdate();
+    EndLevel* finish = CurrentEndLevel();
+    if (finish != nullptr && finish->isAiWin && !finish->playerHasReachEnd && !finish->PlayerOutOfRace()) {
+        _timeSinceRivalWon += step;
+        if (_timeSinceRivalWon >= timeToFinishAfterRival) {
+            EndRaceWithoutPlayer("the player did not reach the finish " +
+                                 std::to_string(static_cast<int>(timeToFinishAfterRival)) +
+                                 " s after the rival");
+        }
+    }
+}
+
+std::string GameManager::RacersWhereabouts() const {
+    auto where = [](const Controller* racer) {
+        const engine::Vector3 p = racer->GetTransform().Position();
+        char text[96];
+        std::snprintf(text, sizeof(text), "x %.1f y %.1f as %s", static_cast<double>(p.x),
+                      static_cast<double>(p.y), CharacterTypeName(racer->currentCharacterType).c_str());
+        return std::string(text);
+    };
+    return "player at " + where(controller) + ", rival at " + where(aiController);
+}
+
+void GameManager::EndRaceWithoutPlayer(const std::string& why) {
+    EndLevel* finish = CurrentEndLevel();
+    engine::Log::Info("[GameManager] race lost: " + why + " (" + RacersWhereabouts() + ")");
+    // A race stopped in the first level's freeze gets its clock back before it ends.
+    if (engine::Time::TimeScale() < 1.f) {
+        controller->endSlowMo();
+    }
+    if (finish != nullptr) {
+        finish->PlayerOutOfRace(controller->GetTransform());
+    } else {
+        _gameCore->FailedLevel();
+    }
+}
+
 void GameManager::DoUpdate() {
     const bool running = _gameCore->IsGameRunning();
     if (running && hasTouchScreen) {
         if (character != nullptr) {
             character->DoUpdate();
         }
-        controller->DoUpdate();
-        aiController->DoUpdate();
         updateUI();
+        _realTimeRacing += engine::Time::UnscaledDeltaTime();
+        EndLevel* finish = CurrentEndLevel();
+        const bool playerOut = finish != nullptr && (finish->playerHasReachEnd || finish->PlayerOutOfRace());
+        if (raceTimeCap > 0.f && _realTimeRacing > raceTimeCap && !playerOut && !_raceTimedOut) {
+            _raceTimedOut = true;
+            engine::Log::Warning("[GameManager] the race ran past " +
+                                 std::to_string(static_cast<int>(raceTimeCap)) + " s: lost (" +
+                                 RacersWhereabouts() + ")");
+            EndRaceWithoutPlayer("time cap");
+        }
     }
     if (cam != nullptr) {
         cam->DoUpdate();

@@ -64,6 +64,7 @@ public:
     void InitOffline() override;
     int GetNbMaxLevel() const override { return kNbMaxLevel; }
     void DoUpdate() override;
+    void DoFixedUpdate() override;
     void CompletedLevel() override;
     void FailedLevel() override;
     bool OnFinalTriggerEnter(ColliderLink& colLinkTrigger_, engine::Collider& colOther) override;
@@ -84,6 +85,19 @@ public:
     // x of the current level's finish marker; the player's start when the level has none.
     float EndLevelPosX() const;
 
+    // --- How a race ends when the player does not reach the finish ---
+    // Seconds of racing the player still has once the rival has won; then the race is lost (a
+    // player stuck against a wall in the wrong form would otherwise never see the end screen).
+    float timeToFinishAfterRival = 5.f;
+    // Seconds of real time a race may run after the touch (paused time not counted) before it is
+    // lost; 0: no limit.
+    float raceTimeCap = 0.f;
+    // Scaled seconds the racers have run since the touch, counted in physics steps: the race's own
+    // clock, the same at any frame rate.
+    double RaceTime() const { return _raceTime; }
+    // The race was ended by raceTimeCap.
+    bool RaceTimedOut() const { return _raceTimedOut; }
+
     void OnDestroy() override;
 
 private:
@@ -91,6 +105,14 @@ private:
     float _nbPointsPrecise = 0.f;
     float _lastProgressStep = 0.f;
     int _lastScoreStep = 0;
+    double _raceTime = 0.0;
+    double _realTimeRacing = 0.0;
+    double _timeSinceRivalWon = 0.0;
+    bool _raceTimedOut = false;
+
+    // The player is out of the race (see EndLevel::PlayerOutOfRace); `why` goes to the log.
+    void EndRaceWithoutPlayer(const std::string& why);
+    std::string RacersWhereabouts() const;
 };
 
 } // namespace CustomGame

@@ -45,6 +45,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UiElements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -61,7 +62,16 @@ namespace {
 constexpr float kWaterSurfaceThickness = 0.1f;
 constexpr float kPitFaceThickness = 0.2f;
 constexpr float kFloorThickness = 1.f;
-constexpr float kTriggerHeight = 6.f; // the finish volume, from its surface up
+// How far a basin's end wall reaches up into the slab beside it, so that no gap is left between.
+constexpr float kFaceOverlap = 0.1f;
+// The top of a basin's wall at the way out, below the surface, and how far it reaches under the
+// ramp out.
+constexpr float kExitWallBelowSurface = 0.7f;
+constexpr float kExitWallUnderRamp = 0.15f;
+// The finish volume, from its surface up: as high as a flyer can climb in a race (it rises all the
+// time, 4 units a second, for at most the race's time cap), so that no racer passes over the
+// finish and off the end of the course.
+constexpr float kTriggerHeight = 1000.f;
 constexpr float kCoinRadius = 0.5f;
 constexpr float kCoinSpin = 180.f;
 // Pieces of a wall do not touch each other, so that they start at rest, nor what stands against the
@@ -142,7 +152,8 @@ void BuildRamp(Scene& scene, GameObject& root, const TrackPiece& piece, const La
     Box(ramp, Vector3(0.f), {length, piece.thickness, span.width});
 }
 
-void BuildWater(Scene& scene, GameObject& root, const TrackPiece& piece, const LaneSpan& span) {
+void BuildWater(Scene& scene, GameObject& root, const LevelDefinition& level, const TrackPiece& piece,
+                const LaneSpan& span) {
     const float middle = (piece.from + piece.to) * 0.5f;
     const float length = piece.to - piece.from;
     GameObject& water = Child(scene, "Water", root, {middle, piece.y, span.z});
@@ -158,6 +169,34 @@ void BuildWater(Scene& scene, GameObject& root, const TrackPiece& piece, const L
     GameObject& floor = Child(scene, "Floor", water, {0.f, -piece.depth - kFloorThickness * 0.5f, 0.f});
     floor.SetLayer(Layer("Ground"));
     Box(floor, Vector3(0.f), {length, kFloorThickness, span.width});
+    // The basin's ends are walls from its floor up to the slab beside it (the bank before, the
+    // ramp out after): without them a racer deep in the water would pass under that slab and out of
+    // the course. The wall at the way out reaches up to kExitWallBelowSurface under the surface, so
+    // that what sinks onto it rises to float over the ramp's foot, and a little under the ramp, so
+    // that no gap is left beside the ramp's slanted end; both stay out of the rival's wall ray
+    // (never that deep below its feet, which the plunge takes no lower).
+    const Lane lane = FirstLane(piece.lane);
+    auto face = [&](const char* name, float from, float to, const TrackPiece* beside, float joinX, bool exit) {
+        if (beside == nullptr || beside->kind == TrackPieceKind::Water || beside->kind == TrackPieceKind::AirGap) {
+            return;
+        }
+        float top = beside->HeightAt(joinX) - beside->thickness + kFaceOverlap - piece.y;
+        if (exit) {
+            top = std::max(top, -kExitWallBelowSurface);
+        }
+        const float bottom = -piece.depth;
+        if (top <= bottom) {
+            return;
+        }
+        GameObject& wall = Child(scene, name, water, {(from + to) * 0.5f, (top + bottom) * 0.5f, 0.f});
+        wall.SetLayer(Layer("Wall"));
+        Box(wall, Vector3(0.f), {to - from, top - bottom, span.width});
+    };
+    const float half = length * 0.5f;
+    face("FaceBefore", -half, -half + kPitFaceThickness, level.SurfaceAt(lane, piece.from - 0.01f), piece.from,
+         false);
+    face("FaceAfter", half - kPitFaceThickness, half + kExitWallUnderRamp, level.SurfaceAt(lane, piece.to),
+         piece.to, true);
 }
 
 void BuildAirGap(Scene& scene, GameObject& root, const LevelDefinition& level, const TrackPiece& piece,
@@ -385,7 +424,7 @@ engine::GameObject& BuildLevelObject(Scene& scene, int index, const LevelDefinit
             BuildRamp(scene, root, piece, span);
             break;
         case TrackPieceKind::Water:
-            BuildWater(scene, root, piece, span);
+            BuildWater(scene, root, level, piece, span);
             break;
         case TrackPieceKind::AirGap:
             BuildAirGap(scene, root, level, piece, span);
@@ -466,6 +505,7 @@ void BuildGameScene(Scene& scene, const RaceSceneOptions& options, RaceScene& ou
     // The race manager and its companions.
     GameObject& managerObject = scene.CreateGameObject("GameManager");
     auto& game = managerObject.AddComponent<CustomGame::GameManager>();
+    game.raceTimeCap = options.raceTimeCap;
     auto& ui = managerObject.AddComponent<CustomGame::UIManager>();
     auto& levels = managerObject.AddComponent<LevelManager>();
     game.world = &managerObject.AddComponent<World>();

@@ -54,6 +54,8 @@ struct RaceSceneOptions {
     // The first level shows the tutorial screen (a popup closed with its button) after play, before
     // the touch that starts the race; the game turns it on, tests of other things leave it off.
     bool firstLevelTutorialScreen = false;
+    // Seconds of real time a race may run after the touch before it is lost; 0: no limit.
+    float raceTimeCap = 0.f;
 };
 
 // What the assembly made, for the app, its bots and tests.

@@ -73,6 +73,9 @@ std::optional<BotKind> ParseBotKind(const std::string& name) {
     if (name == "terrain") {
         return BotKind::Terrain;
     }
+    if (name == "human") {
+        return BotKind::Human;
+    }
     if (name == "none") {
         return BotKind::None;
     }
@@ -86,6 +89,8 @@ const char* BotKindName(BotKind kind) {
     switch (kind) {
     case BotKind::Terrain:
         return "terrain";
+    case BotKind::Human:
+        return "human";
     case BotKind::None:
         return "none";
     case BotKind::Random:
@@ -113,9 +118,11 @@ RaceSession::RaceSession(RaceScene& scene, const RaceSessionSettings& settings)
     : _scene(scene), _settings(settings), _random(settings.botSeed) {
     InstallBotInput();
     _phaseStart = Now();
+    _stepHook = engine::Runtime::Instance().AddHook(engine::FramePhase::PhysicsStep, [this] { AfterStep(); });
 }
 
 RaceSession::~RaceSession() {
+    engine::Runtime::Instance().RemoveHook(_stepHook);
     if (_finish != nullptr && CustomGame::GameManager::Instance() != nullptr) {
         _finish->RacerCrossed.Unsubscribe(_finishSubscription);
     }
@@ -240,18 +247,19 @@ void RaceSession::StartRace() {
     _playerFinishedFirst = false;
     _savesAtRaceStart = SavesDone();
     _touchRealTime = Now();
-    _touchScaledTime = engine::Time::ScaledTime();
     _touchFrame = engine::Time::FrameCount();
     _coinsAtStart = HardCurrency();
     _badgesAtStart = _scene.ui->PerfectBadgesShown();
     _lastPlayerX = _scene.player->GetTransform().Position().x;
+    _lastPlayerXRaceTime = 0.0;
+    _botClock = 0.0;
     _playerSpeed = 0.f;
     _plannedForm = -1;
     _actAt = -1.0;
     _finish = _scene.game->CurrentEndLevel();
     if (_finish != nullptr) {
         _finishSubscription = _finish->RacerCrossed.Subscribe([this](bool isPlayer) {
-            const double t = engine::Time::ScaledTime() - _touchScaledTime;
+            const double t = _scene.game->RaceTime();
             (isPlayer ? _current.playerTime : _current.rivalTime) = t;
             if (!_current.margin) {
                 // The first racer in the finish wins, as the finish line decides.
@@ -264,37 +272,41 @@ void RaceSession::StartRace() {
     }
 }
 
-void RaceSession::UpdateRace() {
-    const float dt = engine::Time::DeltaTime();
-    const float x = _scene.player->GetTransform().Position().x;
-    if (dt > 0.f) {
-        _playerSpeed = std::fabs(x - _lastPlayerX) / dt;
-    }
-    _lastPlayerX = x;
-    if (_finish != nullptr && _finish->playerHasReachEnd) {
+void RaceSession::AfterStep() {
+    // The bot plays on the physics steps, where the racers move: its reactions then fall on the
+    // same steps at any frame rate, as the race itself does.
+    CoreGameManager* core = CoreGameManager::Instance();
+    if (_done || _phase != Phase::Racing || core == nullptr || !core->IsGameRunning() ||
+        !_scene.game->hasTouchScreen) {
         return;
     }
-    if (Now() - _touchRealTime > _settings.capSeconds) {
-        _current.timedOut = true;
-        const engine::Vector3 player = _scene.player->GetTransform().Position();
-        const engine::Vector3 rival = _scene.rival->GetTransform().Position();
-        char where[160];
-        std::snprintf(
-            where, sizeof(where), " s: lost (player at x %.1f y %.1f as %s, rival at x %.1f y %.1f as %s)",
-            static_cast<double>(player.x), static_cast<double>(player.y),
-            CharacterTypeName(_scene.player->currentCharacterType).c_str(), static_cast<double>(rival.x),
-            static_cast<double>(rival.y), CharacterTypeName(_scene.rival->currentCharacterType).c_str());
-        engine::Log::Warning("[RaceSession] race " + std::to_string(_current.race) + " ran past " +
-                             std::to_string(static_cast<int>(_settings.capSeconds)) + where);
-        // A race stopped in the first level's freeze gets its clock back before it ends.
-        if (engine::Time::TimeScale() < 1.f) {
-            _scene.player->endSlowMo();
-        }
-        CoreGameManager::Instance()->FailedLevel();
+    _botClock += engine::Time::DeltaTime();
+    // The speed over the race clock between two moves.
+    const double raceTime = _scene.game->RaceTime();
+    const float x = _scene.player->GetTransform().Position().x;
+    if (raceTime > _lastPlayerXRaceTime) {
+        _playerSpeed = static_cast<float>(std::fabs(x - _lastPlayerX) / (raceTime - _lastPlayerXRaceTime));
+        _lastPlayerX = x;
+        _lastPlayerXRaceTime = raceTime;
+    }
+    DriveBot();
+}
+
+void RaceSession::UpdateRace() {
+    // Frozen (the first level's tutorial), no step runs: the bot acts between frames, on real time.
+    if (engine::Time::TimeScale() == 0.f) {
+        _botClock += engine::Time::UnscaledDeltaTime();
+        DriveBot();
+    }
+}
+
+void RaceSession::DriveBot() {
+    if (_finish != nullptr && (_finish->playerHasReachEnd || _finish->PlayerOutOfRace())) {
         return;
     }
     switch (_settings.bot) {
     case BotKind::Terrain:
+    case BotKind::Human:
         DriveTerrainBot();
         break;
     case BotKind::Random:
@@ -308,6 +320,7 @@ void RaceSession::UpdateRace() {
 void RaceSession::EndRace() {
     // From the finish, not from the level: at the last level the save can hold, a win leaves the
     // level where it is.
+    _current.timedOut = _scene.game->RaceTimedOut();
     _current.playerWon = !_current.timedOut && _playerFinishedFirst;
     _current.coins = static_cast<int>(std::lround(HardCurrency() - _coinsAtStart));
     _current.perfectSwitches = _scene.ui->PerfectBadgesShown() - _badgesAtStart;
@@ -371,7 +384,10 @@ void RaceSession::DriveTerrainBot() {
     if (behind != nullptr && IsCommitted(behind->terrain) && std::isfinite(behind->bestSeconds)) {
         wanted = static_cast<int>(behind->bestForm);
     } else {
-        const float ahead = x + _playerSpeed * _settings.reactionSeconds + kLookBeyond;
+        // It looks as far ahead as it takes to react at its slowest.
+        const float reaction =
+            _settings.bot == BotKind::Human ? _settings.human.reactionTo : _settings.reactionSeconds;
+        const float ahead = x + _playerSpeed * reaction + kLookBeyond;
         const StretchEstimate* coming = estimate->StretchAt(ahead);
         if (coming == nullptr) {
             coming = estimate->StretchAt(x);
@@ -385,27 +401,49 @@ void RaceSession::DriveTerrainBot() {
     if (engine::Time::TimeScale() == 0.f && _scene.player->CurrentPerfectTrigger != nullptr) {
         wanted = static_cast<int>(_scene.player->CurrentPerfectTrigger->wantedType);
     }
-    const double now = Now();
+    const double now = _botClock;
     if (wanted == current) {
         _plannedForm = -1;
         _actAt = -1.0;
         return;
     }
     if (wanted != _plannedForm) {
-        // A new decision: the reaction time starts again.
-        _plannedForm = wanted;
-        _actAt = now + _settings.reactionSeconds;
+        PlanSwitch(wanted, current, now);
         return;
     }
-    if (now >= _actAt && IsSwitchUsable(wanted)) {
-        PressSwitch(wanted);
+    if (now >= _actAt && IsSwitchUsable(_pressForm)) {
+        PressSwitch(_pressForm);
         _plannedForm = -1;
         _actAt = -1.0;
     }
 }
 
+void RaceSession::PlanSwitch(int wanted, int current, double now) {
+    // A new decision: the reaction time starts again.
+    _plannedForm = wanted;
+    _pressForm = wanted;
+    if (_settings.bot != BotKind::Human) {
+        _actAt = now + _settings.reactionSeconds;
+        return;
+    }
+    _actAt = now + _random.NextFloat(_settings.human.reactionFrom, _settings.human.reactionTo);
+    if (_random.NextFloat(0.f, 1.f) >= _settings.human.wrongPickRate) {
+        return;
+    }
+    int wrong[7];
+    int count = 0;
+    for (int form = 0; form < 7; ++form) {
+        if (form != wanted && form != current && IsSwitchUsable(form)) {
+            wrong[count++] = form;
+        }
+    }
+    if (count > 0) {
+        _pressForm = wrong[_random.NextInt(0, count)];
+    }
+}
+
 void RaceSession::DriveRandomBot() {
-    const double now = Now();
+    const double now = _botClock;
     if (_actAt < 0.0) {
         _actAt = now + _random.NextFloat(kRandomIntervalMin, kRandomIntervalMax);
         return;

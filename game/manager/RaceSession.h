@@ -9,15 +9,22 @@
 //            coming stretch soonest (among the level's forms) and presses its button about
 //            reactionSeconds later, as a quick human would; it keeps the flyer until it has
 //            cleared a wall or an air gap, and the breaker until it is through its wall
+//   human    sees the course as the terrain bot does, but reacts as a quick human: a reaction time
+//            drawn anew for every switch from a range, and now and then a wrong form pressed first
+//            (then the mistake is seen and put right, with a reaction time of its own); both from
+//            content/bots.json
 //   none     never switches
 //   random   presses a random shown and interactable switch button every 0.5 to 2 s
-// Every wait of the bot is in real (unscaled) time, so that it acts during the first level's
-// tutorial freeze as a player would.
+// In a race the bot plays on the physics steps (where the racers move), so that a race with a seed
+// is the same at any frame rate; its waits count the race's scaled time, and real time while the
+// first level's tutorial freeze stops the steps (it acts then between frames, as a player would).
+// The screens' buttons are pressed between frames, after waits in real time.
 //
-// A race that runs longer than capSeconds of real time after the touch ends as a loss (the level
-// is failed) and its report says so.
+// A race ended by the game's time cap (RaceSceneOptions::raceTimeCap) is reported as timed out.
+// Race times are the game's own race clock (physics steps since the touch).
 
 #include "game/levels/LevelEstimate.h"
+#include "game/manager/BotTuning.h"
 
 #include "engine/base/Random.h"
 
@@ -32,13 +39,13 @@ namespace engine {
 class Button;
 } // namespace engine
 
-enum class BotKind { Terrain, None, Random };
+enum class BotKind { Terrain, Human, None, Random };
 
 // The platform's frame hooks of a headless run (input state from queued events, UI buttons under
 // the pointer, the null renderer and mixer): bots and tests that inject touches need the input.
 // Calling it again changes nothing.
 void InstallBotInput();
-// "terrain", "none", "random"; none for anything else.
+// "terrain", "human", "none", "random"; none for anything else.
 std::optional<BotKind> ParseBotKind(const std::string& name);
 const char* BotKindName(BotKind kind);
 
@@ -46,8 +53,8 @@ struct RaceSessionSettings {
     BotKind bot = BotKind::Terrain;
     int races = 1;        // races to play; the session is done once the last one's result is saved
     uint64_t botSeed = 0; // the random bot's draws
-    float reactionSeconds = 0.25f;
-    float capSeconds = 180.f;  // real seconds from the touch after which a race is lost
+    float reactionSeconds = 0.25f; // the terrain bot's, and the wait before any screen's button
+    HumanBotTuning human;          // the human bot's reaction range and wrong picks
     float stuckSeconds = 60.f; // real seconds any screen may wait for the bot before the session gives up
 };
 
@@ -99,8 +106,12 @@ private:
     bool Press(engine::Button* button);
     void StartRace();
     void UpdateRace();
+    void AfterStep();
+    void DriveBot();
     void EndRace();
     void DriveTerrainBot();
+    // A new decision for `wanted`: when the press comes, and which form it presses.
+    void PlanSwitch(int wanted, int current, double now);
     void DriveRandomBot();
     void PressSwitch(int form);
     bool IsSwitchUsable(int form) const;
@@ -124,6 +135,7 @@ private:
     double _phaseStart = 0.0; // real time the phase began
     double _actAt = -1.0;     // real time of the bot's next press; -1: none planned
     int _plannedForm = -1;    // the form the planned press is for
+    int _pressForm = -1;      // the form the planned press presses (another one for a wrong pick)
     bool _touchDown = false;
 
     // The race being played.
@@ -131,11 +143,13 @@ private:
     EndLevel* _finish = nullptr;
     int _finishSubscription = 0;
     double _touchRealTime = 0.0;
-    double _touchScaledTime = 0.0;
     int64_t _touchFrame = 0;
     float _coinsAtStart = 0.f;
     int _badgesAtStart = 0;
     bool _playerFinishedFirst = false;
     float _lastPlayerX = 0.f;
+    double _lastPlayerXRaceTime = 0.0;
     float _playerSpeed = 0.f;
+    double _botClock = 0.0; // the bot's seconds in this race: steps' scaled time, real time frozen
+    int _stepHook = 0;
 };

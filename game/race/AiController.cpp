@@ -63,6 +63,11 @@ Controller::CharacterType AiController::FormOf(Detected type) {
     throw std::out_of_range("detectedType");
 }
 
+void AiController::Init() {
+    Controller::Init();
+    _random.Seed(race::links::GlobalRandom().NextU64());
+}
+
 void AiController::Reset() {
     Controller::Reset();
     canSwitchCharacter = false;
@@ -82,6 +87,7 @@ void AiController::DoUpdate() {
         canSwitchCharacter = false;
         switchToNewCharacterType(static_cast<int>(FormOf(detectedType)));
     }
+    UpdateFly();
 }
 
 // --- Detection ----------------------------------------------------------------------------------
@@ -121,7 +127,7 @@ bool AiController::groundDetection() {
 
 void AiController::DrawDelay() {
     const Vector2 range = adjustTimeInterval();
-    timer = race::links::GlobalRandom().NextFloat(range.x, range.y);
+    timer = _random.NextFloat(range.x, range.y);
 }
 
 namespace {
@@ -166,7 +172,7 @@ void AiController::collisionDetectionUpdate() {
         detectedType = Detected::Ground;
         canSwitchCharacter = true;
         flyOnWall = false;
-        timer = race::links::GlobalRandom().NextFloat(kAfterWallFrom, kAfterWallTo);
+        timer = _random.NextFloat(kAfterWallFrom, kAfterWallTo);
         return;
     }
     if (waterDetection() && detectedType != Detected::Water) {
@@ -210,7 +216,7 @@ Vector2 AiController::adjustTimeInterval() {
 }
 
 float AiController::getRandomInterval(float from, float to) {
-    return race::links::GlobalRandom().NextFloat(from, to);
+    return _random.NextFloat(from, to);
 }
 
 // --- Fly volumes --------------------------------------------------------------------------------
@@ -225,13 +231,22 @@ void AiController::OnTriggerEnter(engine::Collider& other) {
     fly = true;
     detectedType = Detected::AirTrigger;
     timer = 0.f;
-    engine::StartRoutine(*this, flyRoutine(lastType, flySwitch->flyDuration));
+    _flyPending = true;
+    _flyTimeLeft = flySwitch->flyDuration;
+    _flyLastType = lastType;
 }
 
-engine::Routine AiController::flyRoutine(Detected lastType, float flyDuration) {
-    co_await engine::WaitForSeconds{flyDuration};
+void AiController::UpdateFly() {
+    if (!_flyPending) {
+        return;
+    }
+    _flyTimeLeft -= engine::Time::DeltaTime();
+    if (_flyTimeLeft > 0.f) {
+        return;
+    }
+    _flyPending = false;
     canSwitchCharacter = true;
     fly = false;
-    detectedType = lastType;
+    detectedType = _flyLastType;
     timer = 0.f;
 }

@@ -4,10 +4,17 @@
 // form suits what it sees, and switches after a reaction delay drawn from the current level's
 // difficulty; the delay range grows as it leads the player, so a leading rival reacts more slowly.
 // Fly-switch volumes (AiFlySwitch) make it fly for a while.
+//
+// The rival's step runs on the physics step (the race manager's DoFixedUpdate), and so does the
+// count of its fly time; its delays come from a generator of its own, seeded once from the shared
+// one when the racer is initialised: sounds, effects and the player's switches draw from the
+// shared generator at moments that depend on the frame rate, and would otherwise change every
+// later delay. A run with a fixed seed thus gives the same rival race after race; without one the
+// rival differs from run to run.
 
 #include "game/race/Controller.h"
 
-#include "engine/routine/Routine.h"
+#include "engine/base/Random.h"
 
 #include <cstdint>
 
@@ -35,6 +42,8 @@ public:
     bool flyOnWall = false;                         // the current decision is to fly over a wall
     bool fly = false;                               // a fly volume is in force
 
+    // The racer's initialisation, then the rival's generator seeded from the shared one.
+    void Init();
     // The racer's reset, then the decision state cleared.
     void Reset() override;
     // The racer's step, the decision, the delay, the switch when the delay has run out.
@@ -44,7 +53,7 @@ public:
 
     // The reaction-delay range (from, to) in seconds for the rival's present lead over the player.
     engine::Vector2 adjustTimeInterval();
-    // Uniform in [from, to] from the shared generator.
+    // Uniform in [from, to] from the rival's generator.
     float getRandomInterval(float from, float to);
 
     // One ray each, from the rival's position.
@@ -72,7 +81,14 @@ private:
     };
     GroundProbe ProbeGround();
     void DrawDelay();
-    engine::Routine flyRoutine(DetectedType lastType, float flyDuration);
+    // Counts down a fly volume's time on the step; when it has run out the rival goes back to the
+    // form of the decision it had before the volume. A new game does not stop it.
+    void UpdateFly();
+
+    engine::Random _random{0};
+    bool _flyPending = false;
+    float _flyTimeLeft = 0.f;
+    DetectedType _flyLastType = DetectedType::None;
 };
 
 // "Ground", "Water", ...; the integer as text outside the enumeration.

@@ -7,6 +7,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/LayerMask.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
@@ -390,10 +391,15 @@ void BehaviourBase::move() {
     }
     const bool blocked = hits && !race::NeverStopsRacer(front);
     const float frameTime = engine::Time::DeltaTime();
-    const Vector3 step = Vector3(blocked ? 0.f : direction.x, direction.y, direction.z) *
-                         (getCurrentSpeed() + boost) * frameTime;
+    Vector3 step = Vector3(blocked ? 0.f : direction.x, direction.y, direction.z) *
+                   (getCurrentSpeed() + boost) * frameTime;
+    if (step.x > kBlockRayLength) {
+        step.x = SweptStepX(from, step.x);
+    }
     if (state != State::Swimming) {
+        step.x = SweptFeetX(step.x);
         Translate(step);
+        KeepFeetOnTheGround();
         return;
     }
     velocity = engine::math::Lerp(velocity, Vector3(0.f), frameTime * kWaterDamping);
@@ -409,8 +415,86 @@ void BehaviourBase::move() {
             velocity = Vector3(0.f); // floating at the surface
         }
     }
-    Translate(Vector3(0.f, velocity.y, 0.f) * frameTime);
+    float rise = velocity.y * frameTime;
+    if (waterHasReachVelZero && rise > 0.f) {
+        // The rise ends where the racer floats: a step that carried it past that height would leave
+        // it above the water's volume, by more or less according to where the steps fell.
+        const float floatY = waterHitPos.y - kFloatDepth;
+        rise = std::max(0.f, std::min(rise, floatY - Position().y));
+    }
+    if (rise < 0.f) {
+        rise = -SweptSinkDepth(-rise);
+    }
+    Translate(Vector3(0.f, rise, 0.f));
+    // From where the plunge or the rise has taken the feet: a racer sinking beside a wall's top
+    // meets the wall at that height.
+    step.x = SweptFeetX(step.x);
     Translate(step);
+    KeepFeetOnTheGround();
+}
+
+float BehaviourBase::SweptStepX(const Vector3& from, float stepX) {
+    // The blocking ray reaches 0.2 ahead: a faster step (a boost, ice) would carry the racer into
+    // or through a thin wall before the ray ever saw it. The step ends just before what the ray
+    // would have stopped at, so that the next step's ray stops the racer there.
+    constexpr float kSkin = 0.01f;
+    engine::RaycastHit hit;
+    bool hits = false;
+    if (_keepRays && _frontRay.known && _frontRay.from == from && stepX <= kFrontRayLength) {
+        hits = _frontRay.hits && _frontRay.hit.distance <= stepX;
+        hit = _frontRay.hit;
+    } else {
+        hits = engine::Physics::Raycast(from, kRight, stepX, idleLayerMask, hit);
+    }
+    if (!hits || race::NeverStopsRacer(hit)) {
+        return stepX;
+    }
+    return std::max(0.f, hit.distance - kSkin);
+}
+
+float BehaviourBase::SweptFeetX(float stepX) {
+    // The blocking ray sees what stands half a unit up: a racer sinking in the water beside a
+    // wall's top, or rising over it, would step its feet into the wall below that height. Walls
+    // (not ground, which the feet step up onto) end the step at the feet too.
+    constexpr float kFeetHeight = 0.05f;
+    constexpr float kSkin = 0.01f;
+    const int walls = idleLayerMask & ~raycastGroundMask;
+    engine::RaycastHit hit;
+    if (stepX <= 0.f || walls == 0 || !engine::Physics::Raycast(Position() + Vector3(0.f, kFeetHeight, 0.f), kRight,
+                                                stepX + kSkin, walls, hit) ||
+        race::NeverStopsRacer(hit)) {
+        return stepX;
+    }
+    return std::max(0.f, std::min(stepX, hit.distance - kSkin));
+}
+
+float BehaviourBase::SweptSinkDepth(float depth) {
+    // A plunging racer right above a wall under the water (the end of a basin) stops on its top
+    // rather than sinking into it.
+    constexpr float kFeetHeight = 0.05f;
+    const int walls = idleLayerMask & ~raycastGroundMask;
+    engine::RaycastHit hit;
+    if (walls == 0 || !engine::Physics::Raycast(Position() + Vector3(0.f, kFeetHeight, 0.f), kDown,
+                                                depth + kFeetHeight, walls, hit) ||
+        race::NeverStopsRacer(hit)) {
+        return depth;
+    }
+    return std::max(0.f, std::min(depth, hit.distance - kFeetHeight));
+}
+
+void BehaviourBase::KeepFeetOnTheGround() {
+    // A step can end with the feet inside the ground: along a slope where it meets flat ground or
+    // another slope, or over the rim of a ledge that a rising or swimming racer reaches just below
+    // its top (the blocking ray, half a unit up, no longer sees the ledge's face). The feet go back
+    // up onto the top, as a character steps up, so that no racer stays sunk into the course (by an
+    // amount that depends on where its steps fell) or falls out of it from inside.
+    const Vector3 position = Position();
+    engine::RaycastHit hit;
+    if (engine::Physics::Raycast(position + Vector3(0.f, kFrontRayHeight, 0.f), kDown, kFrontRayHeight,
+                                 raycastGroundMask, hit) &&
+        hit.point.y > position.y) {
+        Translate(Vector3(0.f, hit.point.y - position.y, 0.f));
+    }
 }
 
 void BehaviourBase::applyGravity() {
@@ -470,10 +554,17 @@ void BehaviourBase::OnTriggerEnter(engine::Collider& other) {
 }
 
 void BehaviourBase::OnTriggerStay(engine::Collider& other) {
-    // Only water volumes speak about swimming: a coin, a perfect zone or a fly switch overlapping
-    // the water would otherwise make a swimmer drop out of the water state until the next notice.
+    // The volume the racer stays in says whether it swims: a water volume yes, any other (a coin,
+    // a perfect zone, a fly switch, the finish) no. A racer in the water and in a perfect zone at
+    // once hears both in one physics step, in an order of the physics' own: the water has the last
+    // word within a step, so that the answer does not depend on that order (a swimmer would
+    // otherwise drop out of the water state at every step in the zone, and sink).
+    const int64_t step = engine::PhysicsWorld::Instance().StepCount();
     if (other.GetGameObject().CompareTag(kWaterTag)) {
         isSwimming = true;
+        _waterStayStep = step;
+    } else if (_waterStayStep != step) {
+        isSwimming = false;
     }
 }
 

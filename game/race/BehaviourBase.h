@@ -48,7 +48,7 @@ public:
     engine::Animator* animator = nullptr; // the first animator among the racer's children; set by Init
     std::string overideController;        // the form's animation set; empty: none installed
     int idleLayerMask = 0;                // layers that can stop the racer; set by Init
-    bool isSwimming = false;              // inside a water trigger volume
+    bool isSwimming = false;              // the volume it stays in is tagged "Water" (see OnTriggerStay)
     bool isGrounded = false;              // result of the last ground ray
     int raycastGroundMask = 0;            // "Ground"; set by Init
     int waterLayerMask = 0;               // "Water"; set by Init
@@ -128,6 +128,16 @@ protected:
     // water mask) from the racer's position.
     bool GroundRay(engine::RaycastHit& hit);
     bool WaterRay(engine::RaycastHit& hit);
+    // The x of a step that is longer than the blocking ray's reach, from the ray's origin `from`:
+    // shortened to end just before what would stop the racer.
+    float SweptStepX(const engine::Vector3& from, float stepX);
+    // The x of a step, shortened to end before a wall that the feet would otherwise step into.
+    float SweptFeetX(float stepX);
+    // How far a racer sinking `depth` in the water goes before its feet meet a wall's top.
+    float SweptSinkDepth(float depth);
+    // After a step: feet that ended inside the ground, less than the blocking ray's height below
+    // its top, go back up onto it.
+    void KeepFeetOnTheGround();
 
 private:
     friend class FrameRays;
@@ -147,6 +157,8 @@ private:
     // the same point on the same layers and reaches 0.2: while the racer has not moved and its
     // state has not changed, its answer is this ray's nearest hit when that lies within 0.2.
     KeptRay _frontRay;
+    // The physics step in which a water volume last said the racer stays in it.
+    int64_t _waterStayStep = -1;
 };
 
 // "None", "Idle", "Running", "Falling", "Swimming", "Ice"; the integer as text outside the enumeration.

@@ -103,9 +103,8 @@ TEST_F(LevelContentTest, TheTutorialCannotWantTheStartingForm) {
 }
 
 TEST_F(LevelContentTest, AMalformedTableOrTuningIsRefused) {
-    Write("levels.csv", "level,difficulty,startType,forms\n1,0,2,2,4\n2,5,2,2,4\n");
-    ExpectRefused(
-        "levels.csv: line 3: column 2 (difficulty) is 5; it must be 0 (Easy), 1 (Medium) or 2 (Hard)");
+    Write("levels.csv", "level,difficulty,startType,forms\n1,0,2,2,4\n2,hard,2,2,4\n");
+    ExpectRefused("levels.csv: line 3: column 2 (difficulty) is 'hard', not a whole number");
     Write("levels.csv", "level,difficulty,startType,forms\n1,0,2,2,4\n");
     Write("tuning.json", "{\"forms\": {}}");
     ExpectRefused("tuning.json: forms.muscle: is missing");

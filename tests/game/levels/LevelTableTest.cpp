@@ -3,6 +3,8 @@
 #include "game/levels/LevelTable.h"
 #include "core/ContentPath.h"
 
+#include "engine/base/Log.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,6 +18,8 @@ struct GoodTable {
     const char* name;
     std::string text;
     std::vector<LevelRow> rows; // label, difficulty, start, forms
+    // What the log warns about the table (after "levels.csv: "); empty: no warning.
+    std::vector<std::string> warnings = {};
 };
 
 LevelRow Row(const char* label, AiDifficulty difficulty, CharacterType start,
@@ -45,6 +49,19 @@ const std::vector<GoodTable> kGoodTables = {
     {"AFormListedTwiceIsKeptTwice",
      "level,difficulty,startType,forms\n1,0,2,2,2,6\n",
      {Row("1", AiDifficulty::Easy, sprint, {sprint, sprint, luge})}},
+    {"AWordAmongTheOfferedFormsIsSkipped",
+     "level,difficulty,startType,forms\n1,0,2,sprint,4,,0\n",
+     {Row("1", AiDifficulty::Easy, sprint, {swim, muscle})},
+     {"line 2: column 4 (offered form) is 'sprint', not a whole number: skipped (the forms are 0 muscle, 1 "
+      "fly, 2 sprint, 3 patin, 4 swim, 5 climb, 6 luge)"}},
+    {"DifficultiesOutsideTheThreeAreKept",
+     "level,difficulty,startType,forms\n1,3,2,2\n2,-1,2,2\n",
+     {Row("1", static_cast<AiDifficulty>(3), sprint, {sprint}),
+      Row("2", static_cast<AiDifficulty>(-1), sprint, {sprint})},
+     {"line 2: column 2 (difficulty) is 3, not 0 (Easy), 1 (Medium) or 2 (Hard): the rival of this level "
+      "reacts at once",
+      "line 3: column 2 (difficulty) is -1, not 0 (Easy), 1 (Medium) or 2 (Hard): the rival of this level "
+      "reacts at once"}},
 };
 
 class GoodTableTest : public ::testing::TestWithParam<GoodTable> {};
@@ -53,7 +70,19 @@ TEST_P(GoodTableTest, Parses) {
     const GoodTable& c = GetParam();
     LevelTable table;
     std::string error;
+    engine::ScopedLogCapture log;
     ASSERT_TRUE(ParseLevelTable(c.text, "levels.csv", table, error)) << error;
+    std::vector<std::string> warnings;
+    for (const auto& entry : log->Entries()) {
+        if (entry.level == engine::LogLevel::Warning) {
+            warnings.push_back(entry.message);
+        }
+    }
+    std::vector<std::string> expected;
+    for (const std::string& w : c.warnings) {
+        expected.push_back("levels.csv: " + w);
+    }
+    EXPECT_EQ(warnings, expected);
     ASSERT_EQ(table.levels.size(), c.rows.size());
     for (size_t k = 0; k < c.rows.size(); ++k) {
         const LevelRow& row = table.levels[k];
@@ -84,10 +113,6 @@ const std::vector<BadTable> kBadTables = {
      "line 3: column 2 (difficulty) is '1x', not a whole number"},
     {"DifficultyTooLarge", "level,difficulty,startType,forms\n1,99999999999,2\n",
      "line 2: column 2 (difficulty) is '99999999999', not a whole number"},
-    {"DifficultyOutOfRange", "level,difficulty,startType,forms\n1,3,2\n",
-     "line 2: column 2 (difficulty) is 3; it must be 0 (Easy), 1 (Medium) or 2 (Hard)"},
-    {"DifficultyNegative", "level,difficulty,startType,forms\n1,-1,2\n",
-     "line 2: column 2 (difficulty) is -1; it must be 0 (Easy), 1 (Medium) or 2 (Hard)"},
     {"StrayCarriageReturnIsShown", "level,difficulty,startType,forms\n1,\r,2\n",
      "line 2: column 2 (difficulty) is '\\r', not a whole number"},
     {"StartingFormNotAForm", "level,difficulty,startType,forms\n1,0,7\n",
@@ -100,10 +125,6 @@ const std::vector<BadTable> kBadTables = {
     {"OfferedFormNotAForm", "level,difficulty,startType,forms\n1,0,2,2,9\n",
      "line 2: column 5 (offered form) is 9, not a form (0 muscle, 1 fly, 2 sprint, 3 patin, 4 swim, 5 climb, "
      "6 luge)"},
-    {"OfferedFormWritten", "level,difficulty,startType,forms\n1,0,2,sprint\n",
-     "line 2: column 4 (offered form) is 'sprint', not a whole number; write the form's number (0 muscle, 1 "
-     "fly, "
-     "2 sprint, 3 patin, 4 swim, 5 climb, 6 luge) or leave the cell empty"},
     {"TooFewColumns", "level,difficulty,startType,forms\n1,0\n",
      "line 2: has 2 column(s) but a level needs at least 3: level,difficulty,starting form"},
     {"EmptyLineBetweenRows", "level,difficulty,startType,forms\n1,0,2\n\n2,0,2\n",

@@ -224,6 +224,43 @@ TEST_F(RacegameTest, LevelFlagTakesOneToTheLargestLevelTheSaveCountsExactly) {
     EXPECT_EQ(top.races[1]["level"], 16777216);
 }
 
+TEST_F(RacegameTest, FrameTimeSetsTheLengthOfEachHeadlessFrame) {
+    const Run run = Play("frametime", "--bot terrain --level 2 --frame-time 0.05");
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.races.size(), 1u);
+    const Json& r = run.races[0];
+    ASSERT_TRUE(r["player_time"].is_number());
+    const double seconds = r["player_time"].get<double>();
+    // 20 frames a second from the touch to the end screen (the finish cinematic takes a few more).
+    EXPECT_GT(r["frames"].get<int>(), static_cast<int>(seconds * 20.0));
+    EXPECT_LT(r["frames"].get<int>(), static_cast<int>((seconds + 6.0) * 20.0));
+}
+
+TEST_F(RacegameTest, BalancePrintsOneRowPerLevel) {
+    const fs::path data = root / "balance";
+    fs::create_directories(data);
+    const fs::path out = data / "out.txt";
+    const std::string command = Racegame().string() + " --balance --bot human --seeds 1 --data-dir " +
+                                data.string() + " > " + out.string() + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out);
+    std::string line;
+    std::vector<std::string> rows;
+    bool header = false;
+    while (std::getline(in, line)) {
+        header = header || line.find("win rate") != std::string::npos;
+        if (line.find("Easy") != std::string::npos || line.find("Medium") != std::string::npos ||
+            line.find("Hard") != std::string::npos) {
+            rows.push_back(line);
+        }
+    }
+    EXPECT_TRUE(header);
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_NE(rows[0].find("    1  Easy"), std::string::npos) << rows[0];
+    EXPECT_NE(rows[9].find("   10  Hard"), std::string::npos) << rows[9];
+    EXPECT_FALSE(fs::exists(data / "store.db")) << "a balance run leaves the player's files alone";
+}
+
 TEST_F(RacegameTest, AudioOutWritesTheRacesMixAsAWavFile) {
     const fs::path wav = root / "race.wav";
     const Run run = Play("audio", "--bot terrain --level 6 --audio-out " + wav.string());

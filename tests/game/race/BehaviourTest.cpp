@@ -525,4 +525,46 @@ TEST_F(Behaviours, BoostEffectPointsAlongTheMotion) {
     EXPECT_NEAR(glm::length(axis - Vector3(1.f, 0.f, 0.f)), 0.f, 1e-4f);
 }
 
+// --- isSwimming: the tag of the volume the racer stays in ----------------------------------------
+
+struct StayCase {
+    const char* name;
+    std::vector<std::string> volumeTags; // trigger volumes around the racer, made in this order
+    bool swimmingBefore;
+    bool swimmingAfter;
+};
+
+const StayCase kStayCases[] = {
+    {"waterVolume", {"Water"}, false, true},
+    {"perfectZoneOnly", {"NoRayCast"}, true, false},
+    {"untaggedVolumeOnly", {"Untagged"}, true, false},
+    {"waterThenZone", {"Water", "NoRayCast"}, false, true},
+    {"zoneThenWater", {"NoRayCast", "Water"}, false, true},
+    {"twoVolumesNoWater", {"NoRayCast", "Untagged"}, true, false},
+};
+
+class SwimmingByVolume : public racetest::RaceFixture, public ::testing::WithParamInterface<StayCase> {};
+
+TEST_P(SwimmingByVolume, FollowsTheTagOfTheVolumesTheRacerStaysIn) {
+    const StayCase& c = GetParam();
+    Ground(-5.f, 20.f);
+    Controller& racer = Racer({0.f, 0.f, 0.f});
+    Frames(2);
+    for (BehaviourBase* b : racer.behaviours) {
+        b->freezePlayerControl = true; // standing still: only the volumes' notices speak
+        b->isSwimming = c.swimmingBefore;
+    }
+    int i = 0;
+    for (const std::string& tag : c.volumeTags) {
+        Box("Volume" + std::to_string(i++), {0.f, 1.f, 0.f}, {4.f, 3.f, 4.f}, "Default", tag, true);
+    }
+    Frames(3);
+    for (BehaviourBase* b : racer.behaviours) {
+        EXPECT_EQ(b->isSwimming, c.swimmingAfter) << BehaviourStateName(b->state);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, SwimmingByVolume, ::testing::ValuesIn(kStayCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 } // namespace

@@ -2,7 +2,7 @@
 // Racers on small authored strips, headless: the engine with the physics step, the race manager's
 // parts the racers talk to (a level manager with one level, seven switch buttons, the HUD's
 // tutorial hand and panel), the tuning of content/tuning.json and a driver that updates the racers
-// every frame as the race manager does while a race runs.
+// on every physics step as the race manager does while a race runs.
 //
 // Strips are built from boxes, all 4 deep (z -2..2) around the racers' lane z 0: ground tops,
 // ramps, ice, walls, breakable walls, water basins (surface on layer "Water", a trigger volume
@@ -41,12 +41,13 @@ namespace racetest {
 using engine::Vector3;
 using State = BehaviourBase::BehaviourState;
 
-// Updates the racers each frame, as the race manager does while the race runs (player first).
+// Updates the racers on every physics step, as the race manager does while the race runs (player
+// first).
 class RacerDriver : public engine::Component {
 public:
     std::vector<Controller*> racers;
     bool running = true;
-    void Update() override {
+    void FixedUpdate() override {
         if (running) {
             for (Controller* racer : racers) {
                 racer->DoUpdate();
@@ -59,6 +60,9 @@ class RaceFixture : public test::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        // One physics step per frame: the racers move once a frame, by a frame's time, so that the
+        // tests can count frames as the racers' steps.
+        engine::Time::SetFixedDeltaTime(1.f / 60.f);
         engine::LayerMask::ResetLayerNames();
         engine::PhysicsWorld::Instance().ResetSettings();
         engine::PhysicsWorld::InstallInRuntime();
@@ -72,6 +76,7 @@ protected:
         EngineFixture::TearDown();
         engine::PhysicsWorld::Instance().ResetSettings();
         engine::Time::SetTimeScale(1.f);
+        engine::Time::SetFixedDeltaTime(0.02f);
     }
 
     // --- The race manager's parts ---
