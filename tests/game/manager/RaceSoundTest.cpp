@@ -34,7 +34,6 @@ protected:
         RaceSessionSettings settings;
         settings.bot = bot;
         settings.races = races;
-        settings.capSeconds = 120.f;
         RaceSession session(race, settings);
         for (int frame = 0; frame < 60 * 60 * 4 && !session.Done(); ++frame) {
             StepFrames(1);
