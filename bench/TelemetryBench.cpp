@@ -1,6 +1,6 @@
 // Telemetry hot paths: the main thread's share of one event, from the catalogue call to the
 // sender's queue; encoding a batch of 500 events (against nlohmann::json writing the same bytes);
-// rewriting the offline store with 500 events.
+// rewriting the offline store with 500 events, keeping one more event in a full store.
 #include "AllocationCounter.h"
 #include "tests/engine/net/LocalHttpServer.h"
 
@@ -270,17 +270,29 @@ void BM_StoreWrite500(benchmark::State& state) {
 }
 BENCHMARK(BM_StoreWrite500)->Unit(benchmark::kMillisecond);
 
-// What the caller's thread pays to persist one more event into a store of 500 (the disk work runs
-// on the store's writer; later changes replace a write not yet started).
-void BM_StorePersistCallerShare(benchmark::State& state) {
+// What the caller's thread pays to keep one more event in a full store of 500 (the disk work runs
+// on the store's writer, which takes the changes in bursts). The events are copied beforehand, so
+// the figure is the store's own share: the oldest event's slot taken, the encoding, the hand-over.
+void BM_StorePersistIntoFullStore(benchmark::State& state) {
+    constexpr int kPersists = 4000;
+    std::vector<Event> events;
+    events.reserve(kPersists);
+    for (int i = 0; i < kPersists; ++i) {
+        events.push_back(Batch()[static_cast<std::size_t>(i % kBatch)]);
+    }
     telemetry::GameEventStorage storage(StorePath());
     storage.SaveEvents(Batch());
-    int i = 0;
+    storage.Flush();
+    std::size_t i = 0;
     for (auto _ : state) {
-        storage.Persist(Batch()[static_cast<std::size_t>(i++ % kBatch)]);
+        storage.Persist(std::move(events[i++]));
     }
     storage.Flush();
 }
-BENCHMARK(BM_StorePersistCallerShare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StorePersistIntoFullStore)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(4000)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 } // namespace

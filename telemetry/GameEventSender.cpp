@@ -54,9 +54,8 @@ bool GameEventSender::IsNetworkReachable() {
     return engine::Application::InternetReachability() != engine::NetworkReachability::NotReachable;
 }
 
-const std::vector<Event>& GameEventSender::PersistedEvents() const {
-    static const std::vector<Event> none;
-    return _eventStorage ? _eventStorage->Events() : none;
+std::vector<Event> GameEventSender::PersistedEvents() const {
+    return _eventStorage ? _eventStorage->Events() : std::vector<Event>{};
 }
 
 bool GameEventSender::FlushStorage() {
@@ -287,7 +286,7 @@ void GameEventSender::PostBatch() {
     _pendingUnsentIds.clear();
     _pendingEvents.reserve(kPendingReserve);
     _pendingUnsentIds.reserve(kPendingReserve);
-    if (!_eventStorage->Events().empty()) {
+    if (_eventStorage->Count() != 0) {
         std::vector<Event> persisted = _eventStorage->TakeAllAsUnsent(batch.unsentIds);
         batch.events.insert(batch.events.end(), std::make_move_iterator(persisted.begin()),
                             std::make_move_iterator(persisted.end()));

@@ -134,8 +134,8 @@ public:
     bool IsInit() const { return _init; }
     // Waiting for the next batch, oldest first.
     const std::vector<Event>& PendingEvents() const { return _pendingEvents; }
-    // The offline store, oldest first.
-    const std::vector<Event>& PersistedEvents() const;
+    // A copy of the offline store, oldest first.
+    std::vector<Event> PersistedEvents() const;
     std::size_t BatchesInFlight() const { return _batchesInFlight.size(); }
     bool IsSendJobWaiting() const { return _sendJobRoutine.IsRunning(); }
     // Blocks until the store's file holds the current state; false when the last write failed.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -395,12 +396,12 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
     Flush();
     _events.clear();
     _records.clear();
+    _oldest = 0;
     _unsent.clear();
     {
         std::lock_guard lock(_mutex);
-        _pendingChanges.push_back({UnsentChange::Kind::Clear, 0, nullptr});
+        _pendingChanges.push_back({Change::Kind::UnsentClear, 0, nullptr});
     }
-    _listChanged = true;
     // A temporary file left by a write that was cut off holds nothing the real file lacks.
     ::unlink((_filePath + ".tmp").c_str());
 
@@ -450,18 +451,41 @@ const std::vector<Event>& GameEventStorage::GetSavedEvents() {
     return _events;
 }
 
+std::vector<Event> GameEventStorage::Events() const {
+    std::vector<Event> events;
+    events.reserve(_events.size());
+    events.insert(events.end(), _events.begin() + static_cast<std::ptrdiff_t>(_oldest), _events.end());
+    events.insert(events.end(), _events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(_oldest));
+    return events;
+}
+
+void GameEventStorage::Straighten() {
+    if (_oldest == 0) {
+        return;
+    }
+    std::rotate(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(_oldest), _events.end());
+    std::rotate(_records.begin(), _records.begin() + static_cast<std::ptrdiff_t>(_oldest), _records.end());
+    _oldest = 0;
+}
+
 void GameEventStorage::RebuildRecords() {
     _records.clear();
     _records.reserve(_events.size());
+    _oldest = 0;
     for (const Event& event : _events) {
         _records.push_back(std::make_shared<const std::string>(EncodeRecord(event)));
     }
-    _listChanged = true;
+    std::lock_guard lock(_mutex);
+    _pendingChanges.push_back({Change::Kind::ListClear, 0, nullptr});
+    for (const Record& record : _records) {
+        _pendingChanges.push_back({Change::Kind::ListAppend, 0, record});
+    }
 }
 
 // `events` and the list merged in the order they were made (their local_ts_millis; `events` first
 // for equal stamps), then cut to the cap.
 void GameEventStorage::MergeByAge(std::vector<Event> events, const char* why) {
+    Straighten();
     if (!events.empty()) {
         std::vector<Event> merged = std::move(events);
         merged.insert(merged.end(), std::make_move_iterator(_events.begin()),
@@ -470,8 +494,8 @@ void GameEventStorage::MergeByAge(std::vector<Event> events, const char* why) {
                          [](const Event& a, const Event& b) { return MadeAt(a) < MadeAt(b); });
         _events = std::move(merged);
     }
-    RebuildRecords();
     DropOldestOverCap(why);
+    RebuildRecords();
 }
 
 void GameEventStorage::DropOldestOverCap(const char* why) {
@@ -480,8 +504,6 @@ void GameEventStorage::DropOldestOverCap(const char* why) {
     }
     const std::size_t excess = _events.size() - MaximumNumberOfEventsPersisted;
     _events.erase(_events.begin(), _events.begin() + static_cast<std::ptrdiff_t>(excess));
-    _records.erase(_records.begin(), _records.begin() + static_cast<std::ptrdiff_t>(excess));
-    _listChanged = true;
     engine::Log::Warning("[GameEventStorage] " + std::string(why) + ": the " + std::to_string(excess) +
                          " oldest stored events were dropped");
 }
@@ -491,40 +513,54 @@ void GameEventStorage::Persist(Event event) {
         WarnNotKept(event);
         return;
     }
-    if (_events.size() >= MaximumNumberOfEventsPersisted) {
-        if (!_capWarned) {
-            engine::Log::Warning("[GameEventStorage] the store holds " +
-                                 std::to_string(MaximumNumberOfEventsPersisted) +
-                                 " events: each new one now replaces the oldest");
-            _capWarned = true;
-        }
-        _events.erase(_events.begin());
-        _records.erase(_records.begin());
+    const bool full = _events.size() >= MaximumNumberOfEventsPersisted;
+    if (full && !_capWarned) {
+        engine::Log::Warning("[GameEventStorage] the store holds " +
+                             std::to_string(MaximumNumberOfEventsPersisted) +
+                             " events: each new one now replaces the oldest");
+        _capWarned = true;
     }
-    _records.push_back(std::make_shared<const std::string>(EncodeRecord(event)));
-    _events.push_back(std::move(event));
-    _listChanged = true;
-    ScheduleWrite();
+    Record record = std::make_shared<const std::string>(EncodeRecord(event));
+    if (full) {
+        // The newest takes the oldest's slot.
+        _events[_oldest] = std::move(event);
+        _records[_oldest] = record;
+        _oldest = (_oldest + 1) % _events.size();
+    } else {
+        _events.push_back(std::move(event));
+        _records.push_back(record);
+    }
+    std::unique_lock lock(_mutex);
+    if (full) {
+        _pendingChanges.push_back({Change::Kind::ListDropOldest, 0, nullptr, 0, 1});
+    }
+    _pendingChanges.push_back({Change::Kind::ListAppend, 0, std::move(record)});
+    HandOver(lock);
 }
 
 std::vector<Event> GameEventStorage::TakeAll() {
+    Straighten();
     std::vector<Event> taken;
     taken.swap(_events);
     _records.clear();
-    _listChanged = true;
     _capWarned = false;
+    {
+        std::lock_guard lock(_mutex);
+        _pendingChanges.push_back({Change::Kind::ListClear, 0, nullptr});
+    }
     ScheduleWrite();
     return taken;
 }
 
 std::vector<Event> GameEventStorage::TakeAllAsUnsent(std::vector<UnsentId>& ids) {
+    Straighten();
     {
         std::lock_guard lock(_mutex);
         for (Record& record : _records) {
             const UnsentId id = _nextUnsentId++;
             ids.push_back(id);
             _unsent.push_back(id);
-            _pendingChanges.push_back({UnsentChange::Kind::Add, id, std::move(record)});
+            _pendingChanges.push_back({Change::Kind::UnsentAdd, id, std::move(record)});
         }
     }
     return TakeAll();
@@ -547,8 +583,8 @@ void GameEventStorage::ReturnEvents(std::vector<Event> events, std::span<const U
 void GameEventStorage::SaveEvents(std::vector<Event> events) {
     DropTooLarge(events);
     _events = std::move(events);
-    RebuildRecords();
     DropOldestOverCap("more events were saved than the cap");
+    RebuildRecords();
     ScheduleWrite();
 }
 
@@ -560,13 +596,12 @@ GameEventStorage::UnsentId GameEventStorage::KeepUnsent(const Event& event) {
         return id;
     }
     _unsent.push_back(id);
-    std::optional<std::vector<Record>> list = ChangedList();
     // One lock for the change and its hand-over: this runs for every event made online.
     std::unique_lock lock(_mutex);
     const std::size_t offset = _pendingBytes.size();
     AppendRecord(_pendingBytes, event);
-    _pendingChanges.push_back({UnsentChange::Kind::Add, id, nullptr, offset, _pendingBytes.size() - offset});
-    HandOver(lock, std::move(list));
+    _pendingChanges.push_back({Change::Kind::UnsentAdd, id, nullptr, offset, _pendingBytes.size() - offset});
+    HandOver(lock);
     return id;
 }
 
@@ -579,7 +614,7 @@ void GameEventStorage::RemoveUnsent(std::span<const UnsentId> ids) {
     std::erase_if(_unsent, [&](UnsentId id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); });
     std::lock_guard lock(_mutex);
     for (const UnsentId id : ids) {
-        _pendingChanges.push_back({UnsentChange::Kind::Remove, id, nullptr});
+        _pendingChanges.push_back({Change::Kind::UnsentRemove, id, nullptr});
     }
 }
 
@@ -591,21 +626,8 @@ void GameEventStorage::ForgetUnsent(std::span<const UnsentId> ids) {
     ScheduleWrite();
 }
 
-std::optional<std::vector<GameEventStorage::Record>> GameEventStorage::ChangedList() {
-    std::optional<std::vector<Record>> list;
-    if (_listChanged) {
-        list = _records;
-        _listChanged = false;
-    }
-    return list;
-}
-
-void GameEventStorage::HandOver(std::unique_lock<std::mutex>& lock, std::optional<std::vector<Record>> list) {
-    // Only the newest state matters: a write not yet started is replaced, not queued. A list
-    // handed over but not yet taken stays, unless a newer one replaces it.
-    if (list) {
-        _pendingList = std::move(list);
-    }
+void GameEventStorage::HandOver(std::unique_lock<std::mutex>& lock) {
+    // Changes not yet taken wait together: the writer applies them all and writes once.
     ++_requested;
     // A writer at work takes the change when it is done; waking costs the caller a system call.
     if (!_writerWaiting) {
@@ -619,9 +641,8 @@ void GameEventStorage::HandOver(std::unique_lock<std::mutex>& lock, std::optiona
 }
 
 void GameEventStorage::ScheduleWrite() {
-    std::optional<std::vector<Record>> list = ChangedList();
     std::unique_lock lock(_mutex);
-    HandOver(lock, std::move(list));
+    HandOver(lock);
 }
 
 bool GameEventStorage::Flush() {
@@ -631,16 +652,17 @@ bool GameEventStorage::Flush() {
 }
 
 void GameEventStorage::WriterLoop() {
-    // The list as last handed over, joined: most writes change only the unsent part.
-    std::string list;
-    uint32_t listCount = 0;
-    uint64_t taken = 0;
+    // The list as the changes so far make it, and joined as last written: most writes of an
+    // online run change only the unsent part.
+    std::deque<Record> list;
+    std::string listBytes;
     // The unsent events as the changes so far make them, in the order they were kept; the change
     // buffers are swapped with the caller's, so both keep their room.
     std::vector<std::pair<UnsentId, Record>> unsentRecords;
-    std::vector<UnsentChange> changes;
+    std::vector<Change> changes;
     std::string bytes;
     std::vector<UnsentId> removed;
+    uint64_t taken = 0;
     const auto flushRemoved = [&] {
         if (removed.empty()) {
             return;
@@ -660,26 +682,38 @@ void GameEventStorage::WriterLoop() {
             return; // stopping, and nothing left to write
         }
         taken = _requested;
-        std::optional<std::vector<Record>> newList = std::move(_pendingList);
-        _pendingList.reset();
         changes.clear();
         bytes.clear();
         changes.swap(_pendingChanges);
         bytes.swap(_pendingBytes);
         lock.unlock();
 
-        for (UnsentChange& change : changes) {
+        bool listChanged = false;
+        for (Change& change : changes) {
             switch (change.kind) {
-            case UnsentChange::Kind::Add: // ids are never reused: adds and removes need no order
+            case Change::Kind::ListAppend:
+                list.push_back(std::move(change.record));
+                listChanged = true;
+                break;
+            case Change::Kind::ListDropOldest:
+                list.erase(list.begin(),
+                           list.begin() + static_cast<std::ptrdiff_t>(std::min(change.size, list.size())));
+                listChanged = true;
+                break;
+            case Change::Kind::ListClear:
+                list.clear();
+                listChanged = true;
+                break;
+            case Change::Kind::UnsentAdd: // ids are never reused: adds and removes need no order
                 if (!change.record) {
                     change.record = std::make_shared<const std::string>(bytes, change.offset, change.size);
                 }
                 unsentRecords.emplace_back(change.id, std::move(change.record));
                 break;
-            case UnsentChange::Kind::Remove:
+            case Change::Kind::UnsentRemove:
                 removed.push_back(change.id);
                 break;
-            case UnsentChange::Kind::Clear:
+            case Change::Kind::UnsentClear:
                 removed.clear();
                 unsentRecords.clear();
                 break;
@@ -699,17 +733,17 @@ void GameEventStorage::WriterLoop() {
             }
             return joined;
         };
-        if (newList) {
-            list = join(*newList, [](const Record& r) -> const std::string& { return *r; });
-            listCount = static_cast<uint32_t>(newList->size());
+        if (listChanged) {
+            listBytes = join(list, [](const Record& r) -> const std::string& { return *r; });
         }
         std::string unsent;
         PutU32(unsent, static_cast<uint32_t>(unsentRecords.size()));
         unsent += join(unsentRecords,
                        [](const std::pair<UnsentId, Record>& r) -> const std::string& { return *r.second; });
-        const uint32_t crc = CrcEnd(CrcFeed(CrcFeed(kCrcStart, list), unsent));
-        const std::string header = Header(listCount, crc, list.size() + unsent.size());
-        const bool ok = WriteFile({header, list, unsent});
+        const uint32_t crc = CrcEnd(CrcFeed(CrcFeed(kCrcStart, listBytes), unsent));
+        const std::string header =
+            Header(static_cast<uint32_t>(list.size()), crc, listBytes.size() + unsent.size());
+        const bool ok = WriteFile({header, listBytes, unsent});
 
         lock.lock();
         _completed = taken;

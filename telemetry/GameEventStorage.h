@@ -10,7 +10,9 @@
 // next start (GetSavedEvents) takes whatever a previous run left unsent into the list, by age.
 //
 // At most MaximumNumberOfEventsPersisted events are kept in the list; past the cap the oldest give
-// way. Every change rewrites the whole file, on the store's own writer thread, never the caller's:
+// way. A full list is a ring, so keeping one more event costs the same whatever the list holds: the
+// newest takes the oldest's slot, and the writer is told the change rather than handed the list.
+// Every change rewrites the whole file, on the store's own writer thread, never the caller's:
 // the bytes go to a temporary file that is synced and renamed over the old one, so a kill at any
 // moment leaves either the old file or the new one whole. A file that is missing gives an empty
 // store; one that cannot be read or is damaged is reported in the log, kept aside as
@@ -34,7 +36,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -69,10 +70,12 @@ public:
     GameEventStorage& operator=(const GameEventStorage&) = delete;
 
     // Reads the file into the store, replacing what it held, and returns the stored events; events a
-    // previous run left unsent join them by age (under the cap). Meant for start-up.
+    // previous run left unsent join them by age (under the cap). Meant for start-up; the list it
+    // returns is read before the next change.
     const std::vector<Event>& GetSavedEvents();
-    // The stored events, oldest first.
-    const std::vector<Event>& Events() const { return _events; }
+    // A copy of the stored events, oldest first.
+    std::vector<Event> Events() const;
+    std::size_t Count() const { return _events.size(); }
 
     // Keeps an event made offline; at the cap the oldest stored event is dropped.
     void Persist(Event event);
@@ -107,16 +110,23 @@ public:
 
 private:
     // One encoded event. Shared with the writer, which joins the records into the file on its own
-    // thread: the caller's share of a change is then a copy of pointers, not of bytes.
+    // thread: the caller's share of a change is then a copy of a pointer, not of bytes.
     using Record = std::shared_ptr<const std::string>;
-    // One change to the unsent events, handed to the writer, which keeps its own copy of them: the
-    // caller's share of an event is then its encoding appended to a reused buffer, not a copy of
-    // every waiting record.
-    struct UnsentChange {
-        enum class Kind { Add, Remove, Clear } kind;
-        UnsentId id;
-        Record record;          // Add of a record the list had; else the bytes below
-        std::size_t offset = 0; // Add: its encoding in the change buffer
+    // One change to the file's contents, handed to the writer, which keeps its own copy of the
+    // list and of the unsent events: the caller's share of a change is then a few words, not a
+    // copy of every record.
+    struct Change {
+        enum class Kind {
+            ListAppend,     // the record at the newest end of the list
+            ListDropOldest, // `size` records off the oldest end
+            ListClear,
+            UnsentAdd, // `record`, or the bytes at `offset` in the change buffer
+            UnsentRemove,
+            UnsentClear,
+        } kind;
+        UnsentId id = 0;
+        Record record;
+        std::size_t offset = 0;
         std::size_t size = 0;
     };
 
@@ -127,32 +137,33 @@ private:
     // Writes the file from its pieces, or reports why not (once for a stretch of failures).
     bool WriteFile(std::initializer_list<std::string_view> pieces);
     void MergeByAge(std::vector<Event> events, const char* why);
+    // Makes the list run oldest first from index 0 (a full ring may start anywhere).
+    void Straighten();
+    // Encodes every event of the list again and tells the writer the list was replaced.
     void RebuildRecords();
     void RemoveUnsent(std::span<const UnsentId> ids);
-    // The list for the writer when it has changed since it was last handed over.
-    std::optional<std::vector<Record>> ChangedList();
-    // Under the lock: hands a change (and the list, if given) to the writer, waking it if asleep.
-    void HandOver(std::unique_lock<std::mutex>& lock, std::optional<std::vector<Record>> list);
+    // Under the lock: counts a change to write, waking the writer if asleep.
+    void HandOver(std::unique_lock<std::mutex>& lock);
     void ScheduleWrite();
     void WriterLoop();
 
     std::string _filePath;
+    // The list: oldest first from _oldest, wrapping round; _oldest is 0 unless the list is full.
     std::vector<Event> _events;
-    std::vector<Record> _records;  // the encoded form of each event of _events, same order
+    std::vector<Record> _records; // the encoded form of each event of _events, same slots
+    std::size_t _oldest = 0;
     std::vector<UnsentId> _unsent; // ids of the unsent events, in the order they were kept
     UnsentId _nextUnsentId = 1;
-    bool _listChanged = true; // the list differs from what the writer was last handed
-    bool _capWarned = false;  // the cap warning of Persist is given once per fill-up
+    bool _capWarned = false; // the cap warning of Persist is given once per fill-up
 
     // Shared with the writer thread, under _mutex.
     std::mutex _mutex;
     std::condition_variable _wake;
     std::condition_variable _written;
-    std::optional<std::vector<Record>> _pendingList; // absent: the list the writer has is current
-    std::vector<UnsentChange> _pendingChanges;       // in the order they were made
-    std::string _pendingBytes;                       // encodings of the Add changes
-    uint64_t _requested = 0;                         // changes handed to the writer
-    uint64_t _completed = 0;                         // changes written (or failed)
+    std::vector<Change> _pendingChanges; // in the order they were made
+    std::string _pendingBytes;           // encodings of the UnsentAdd changes
+    uint64_t _requested = 0;             // changes handed to the writer
+    uint64_t _completed = 0;             // changes written (or failed)
     bool _lastWriteOk = true;
     bool _failureReported = false; // writer thread only: a failing stretch of writes is told once
     bool _stopping = false;

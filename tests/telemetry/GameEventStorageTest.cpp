@@ -144,6 +144,52 @@ TEST_F(GameEventStorageTest, PastTheCapTheNewestFiveHundredStay) {
     EXPECT_EQ(log->Count(engine::LogLevel::Warning, "each new one now replaces the oldest"), 1);
 }
 
+// A full store keeps its newest events in a ring: whatever slot the oldest sits in when the list
+// is read, taken, merged or written, the order is the order the events were made.
+TEST_F(GameEventStorageTest, AFullStoreGoingRoundKeepsItsOrderInMemoryAndInTheFile) {
+    GameEventStorage storage(_path);
+    storage.GetSavedEvents();
+    int64_t next = 0;
+    const auto persist = [&](int count, bool flushEach) {
+        for (int i = 0; i < count; ++i) {
+            storage.Persist(Made(next++));
+            if (flushEach) {
+                ASSERT_TRUE(storage.Flush());
+            }
+        }
+    };
+    const auto newest = [&](int64_t count) {
+        std::vector<int64_t> stamps;
+        for (int64_t s = next - count; s < next; ++s) {
+            stamps.push_back(s);
+        }
+        return stamps;
+    };
+    persist(500, false);
+    persist(3, true); // each write sees the list after one more replacement
+    ASSERT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+
+    persist(1234, false); // round more than twice, the writer taking the changes in bursts
+    ASSERT_TRUE(storage.Flush());
+    ASSERT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+
+    // Taken as a batch, returned with older events, the list is ordered by age from its first slot.
+    std::vector<GameEventStorage::UnsentId> ids;
+    const std::vector<Event> taken = storage.TakeAllAsUnsent(ids);
+    ASSERT_EQ(Stamps(taken), newest(500));
+    persist(7, false);
+    storage.ReturnEvents(taken, ids);
+    ASSERT_TRUE(storage.Flush());
+    ASSERT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+    persist(250, false); // round again from the merged list
+    ASSERT_TRUE(storage.Flush());
+    EXPECT_EQ(Stamps(storage.Events()), newest(500));
+    EXPECT_EQ(Reload(), storage.Events());
+}
+
 TEST_F(GameEventStorageTest, TakeAllEmptiesTheStoreAndTheFile) {
     GameEventStorage storage(_path);
     storage.SaveEvents(Series(0, 3));
@@ -323,6 +369,48 @@ TEST_F(GameEventStorageTest, KillDuringAWriteLeavesTheOldOrTheNewFileWhole) {
         EXPECT_TRUE(found == a || found == b) << "round " << round << ": " << found.size() << " events";
         EXPECT_EQ(log->Count(engine::LogLevel::Error, ""), 0) << "round " << round;
         EXPECT_FALSE(fs::exists(temp)) << "the cut-off temporary file is cleared at start";
+    }
+}
+
+// A full store told one change at a time: whatever write a kill cuts off, the file holds the
+// newest 500 of some moment, in order.
+TEST_F(GameEventStorageTest, KillWhileAFullStoreGoesRoundLeavesFiveHundredInOrder) {
+    {
+        GameEventStorage storage(_path);
+        storage.SaveEvents(Series(0, 500, std::string(2000, 'a')));
+        ASSERT_TRUE(storage.Flush());
+    }
+    const std::string temp = _path + ".tmp";
+    for (int round = 0; round < 3; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GameEventStorage storage(_path);
+            storage.GetSavedEvents();
+            for (int64_t stamp = 500 + round * 1000000;; ++stamp) {
+                storage.Persist(Made(stamp, std::string(2000, 'b')));
+                ::usleep(20);
+            }
+        }
+        for (int i = 0; i < 100000 && !fs::exists(temp); ++i) {
+            ::usleep(100);
+        }
+        ::usleep(20000); // several writes in, the writer taking the changes in bursts
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        engine::ScopedLogCapture log;
+        const std::vector<int64_t> stamps = Stamps(Reload());
+        ASSERT_EQ(stamps.size(), 500u) << "round " << round;
+        for (std::size_t i = 1; i < stamps.size(); ++i) {
+            // Each round's events follow what the file held, from a stamp of their own.
+            const bool roundStart = (stamps[i] - 500) % 1000000 == 0 && stamps[i] > stamps[i - 1];
+            ASSERT_TRUE(stamps[i] == stamps[i - 1] + 1 || roundStart)
+                << "round " << round << ": " << stamps[i - 1] << " then " << stamps[i];
+        }
+        EXPECT_EQ(log->Count(engine::LogLevel::Error, ""), 0) << "round " << round;
     }
 }
 

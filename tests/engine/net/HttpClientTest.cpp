@@ -293,6 +293,32 @@ TEST_F(HttpClientTest, ShutdownDropsUndeliveredCompletionsAndTheClientStartsAgai
     EXPECT_EQ(SendAndWait(Get(quick.Url("/"))).text, "again");
 }
 
+// The worker opens curl and makes its multi handle after it starts: what the main thread sends and
+// cancels meanwhile is taken when it is ready, none of it lost or delivered twice.
+TEST_F(HttpClientTest, RequestsSentAndCancelledAsTheWorkerStartsAreHandledOnce) {
+    LocalHttpServer quick([](const auto& r) { return Reply{200, {}, "to " + r.target}; });
+    Shutdown(); // no worker: the next Send starts one
+    std::vector<int> calls(4, 0);
+    std::vector<std::string> texts(4);
+    std::vector<RequestHandle> handles;
+    for (int i = 0; i < 4; ++i) {
+        handles.push_back(Send(Get(quick.Url("/" + std::to_string(i))), [&, i](const HttpCompletion& c) {
+            ++calls[static_cast<std::size_t>(i)];
+            texts[static_cast<std::size_t>(i)] = c.text;
+        }));
+    }
+    EXPECT_TRUE(Cancel(handles[1]));
+    for (int i = 0; i < 600 && (calls[0] == 0 || calls[2] == 0 || calls[3] == 0); ++i) {
+        WaitForCompletion(std::chrono::milliseconds(100));
+        DispatchCompletions();
+    }
+    WaitForCompletion(std::chrono::milliseconds(100));
+    DispatchCompletions();
+    EXPECT_EQ(calls, (std::vector<int>{1, 0, 1, 1}));
+    EXPECT_EQ(texts[0], "to /0");
+    EXPECT_EQ(texts[3], "to /3");
+}
+
 TEST(RetryAfter, ParsesSecondsAndHttpDates) {
     const std::time_t now = 1445412450; // Wed, 21 Oct 2015 07:27:30 GMT
     const std::pair<const char*, std::optional<double>> cases[] = {
