@@ -924,7 +924,7 @@ void RenderSystem::Impl::UiImage(const Image& image, const UiFrame& f, float alp
         return;
     }
 
-    // Linear fills keep the part nearest their origin.
+    // Linear fills keep the portion nearest their origin.
     float cx0 = r.x, cx1 = r.x + r.width, cy0 = r.y, cy1 = r.y + r.height;
     if (fill < 1.f) {
         if (image.fillMethod == FillMethod::Horizontal) {
