@@ -17,9 +17,12 @@ const char* CommandLineUsage() {
            "                [--report FILE] [--cap SECONDS] [--frames N] [--seed S] [--data-dir DIR]\n"
            "                [--content DIR] [--publishing FILE] [--offline] [--screenshot FILE]\n"
            "                [--frame-time S] [--notch] [--gles] [--trace FILE] [--balance [--seeds N]]\n"
-           "                [--help]\n"
+           "                [--audio-out FILE] [--help]\n"
            "  (no --bot, in a window: you play with the mouse: PLAY, a click to start the race, the\n"
            "   form buttons at the bottom, CONTINUE; the gear opens the settings (sound); Escape quits)\n"
+           "  (the forms: of the seven, the levels offer five, those with a way of moving of their\n"
+           "   own: PUNCH breaks walls, FLY crosses walls and gaps, RUN is fastest on ground, SKATE on\n"
+           "   ice, SWIM in water; climb and luge do not move by themselves, so no level offers them)\n"
            "  --headless     no window and no audio device; runs on a virtual clock; without --data-dir\n"
            "                 it plays in a fresh temporary folder, never in your saved progress\n"
            "  --bot KIND     who plays, through the player's inputs (play, touch, switch buttons):\n"
@@ -53,7 +56,9 @@ const char* CommandLineUsage() {
            "  --balance      headless, plays every level once per seed (1..N) with the bot and prints per\n"
            "                 level: win rate, median margin (the player's lead at the first finish,\n"
            "                 negative when the rival led), median finish time of the player\n"
-           "  --seeds N      seeds a level for --balance (default 20)\n";
+           "  --seeds N      seeds a level for --balance (default 20)\n"
+           "  --audio-out FILE   write what the game sounds like (the mixer's output, music and effects)\n"
+           "                 to a WAV file, headless too: a headless run mixes on its virtual clock\n";
 }
 
 std::string EffectiveBot(const CommandLine& cl) {
@@ -174,6 +179,12 @@ std::optional<CommandLine> ParseCommandLine(int argc, char** argv, std::string& 
                 return std::nullopt;
             }
             cl.trace = std::string(v);
+        } else if (arg == "--audio-out") {
+            if (!value(v) || v.empty()) {
+                error = error.empty() ? "--audio-out needs a file name" : error;
+                return std::nullopt;
+            }
+            cl.audioOut = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value(v) || v.empty()) {
                 error = error.empty() ? "--screenshot needs a file name" : error;

@@ -27,6 +27,7 @@ struct CommandLine {
     bool gles = false;      // the window draws through an OpenGL ES 3.0 context, as on a phone
     bool balance = false;   // plays every level with seeds 1..seeds headless and prints the table
     int seeds = 20;         // races a level for --balance
+    std::string audioOut;   // WAV file of everything the mixer outputs during the run; empty: none
 };
 
 // Who plays: the bot named by --bot, or "terrain" for a headless run without one; empty when a

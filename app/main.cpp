@@ -13,6 +13,7 @@
 #include "game/manager/RaceSceneBuilder.h"
 #include "game/manager/RaceSession.h"
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/base/Trace.h"
@@ -195,6 +196,13 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Started before the scenes, so that the recording holds the run from its first sound.
+    if (!cl->audioOut.empty() && !engine::AudioMixer::Instance().StartCapture(cl->audioOut)) {
+        std::fprintf(stderr, "racegame: cannot write the audio file %s\n", cl->audioOut.c_str());
+        engine::KeyValueStore::Main().Close();
+        return 1;
+    }
+
     RaceSceneOptions options;
     options.startAtLevel = cl->level;
     options.seed = cl->seed;
@@ -270,6 +278,11 @@ int main(int argc, char** argv) {
                 break;
             }
         }
+    }
+    if (!cl->audioOut.empty() && !engine::AudioMixer::Instance().StopCapture()) {
+        std::fprintf(stderr, "racegame: the audio file %s could not be written whole\n",
+                     cl->audioOut.c_str());
+        status = 1;
     }
     // The renderer logs why a screenshot could not be written (on the terminal too): said once.
     if (!cl->screenshot.empty() && !engine::RenderSystem::Instance().Screenshot(cl->screenshot)) {

@@ -60,9 +60,9 @@ const synth::Envelope kPluck{0.002f, 0.03f, 0.5f, 0.04f};
 } // namespace
 
 const std::vector<std::string>& SoundManager::BuiltInClipNames() {
-    static const std::vector<std::string> names{"click", "click_soft", "switch",   "splash",
-                                                "punch", "coin",       "coin_big", "perfect",
-                                                "win",   "lose",       "warning"};
+    static const std::vector<std::string> names{
+        "click", "click_soft", "switch",  "splash",     "punch", "coin",    "coin_big",  "perfect",
+        "win",   "lose",       "warning", "wall_break", "boost", "landing", "whoosh_in", "whoosh_out"};
     return names;
 }
 
@@ -106,6 +106,27 @@ std::shared_ptr<const engine::AudioClip> SoundManager::MakeBuiltInClip(const std
     }
     if (name == "lose") {
         return synth::Sweep(name, 440.f, 196.f, 0.7f, Wave::Saw, 0.35f, {0.01f, 0.1f, 0.7f, 0.25f});
+    }
+    if (name == "wall_break") {
+        // A crack, then bricks tumbling down.
+        return Concat(name,
+                      {synth::NoiseBurst("wall_crack", 0.05f, 23, 0.7f, {0.001f, 0.01f, 0.6f, 0.03f}),
+                       synth::Sweep("wall_thud", 140.f, 45.f, 0.18f, Wave::Triangle, 0.6f, kPluck),
+                       synth::NoiseBurst("wall_rubble", 0.35f, 29, 0.35f, {0.005f, 0.05f, 0.5f, 0.25f})});
+    }
+    if (name == "boost") {
+        return synth::Sweep(name, 300.f, 1400.f, 0.35f, Wave::Saw, 0.25f, {0.02f, 0.1f, 0.7f, 0.15f});
+    }
+    if (name == "landing") {
+        return Concat(name,
+                      {synth::Sweep("landing_thump", 110.f, 40.f, 0.12f, Wave::Sine, 0.7f, kPluck),
+                       synth::NoiseBurst("landing_dust", 0.12f, 31, 0.2f, {0.002f, 0.03f, 0.4f, 0.08f})});
+    }
+    if (name == "whoosh_in") {
+        return synth::Sweep(name, 250.f, 900.f, 0.22f, Wave::Triangle, 0.3f, {0.03f, 0.05f, 0.7f, 0.1f});
+    }
+    if (name == "whoosh_out") {
+        return synth::Sweep(name, 900.f, 250.f, 0.22f, Wave::Triangle, 0.3f, {0.03f, 0.05f, 0.7f, 0.1f});
     }
     if (name == "warning") {
         return Concat(name, {synth::Tone("warning_1", 880.f, 0.12f, Wave::Square, 0.3f, kPluck),

@@ -89,7 +89,8 @@ public:
     // The clip of that name, or nullptr when it was not loaded.
     std::shared_ptr<const engine::AudioClip> Clip(const std::string& name) const;
     // The names of the sounds made in code: "click", "click_soft", "switch", "splash", "punch",
-    // "coin", "coin_big", "perfect", "win", "lose", "warning".
+    // "coin", "coin_big", "perfect", "win", "lose", "warning", "wall_break", "boost", "landing",
+    // "whoosh_in", "whoosh_out".
     static const std::vector<std::string>& BuiltInClipNames();
     // The built-in sound of that name, synthesised now; nullptr for another name.
     static std::shared_ptr<const engine::AudioClip> MakeBuiltInClip(const std::string& name);

@@ -302,8 +302,12 @@ void AudioMixer::Advance(Voice& v, double frames) {
 }
 
 void AudioMixer::Mix(float* out, int frames) {
-    std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, 0.f);
     std::lock_guard<std::mutex> guard(_lock);
+    MixLocked(out, frames);
+}
+
+void AudioMixer::MixLocked(float* out, int frames) {
+    std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, 0.f);
     const float master = DbToLinear(_groupDb[GroupIndex(MixerGroup::Master)]);
     for (Voice& v : _voices) {
         if (!v.active) {
@@ -334,6 +338,18 @@ void AudioMixer::Mix(float* out, int frames) {
     for (int i = 0; i < frames * 2; ++i) {
         out[i] = std::clamp(out[i], -1.f, 1.f);
     }
+    if (_ringOn) {
+        // Frames that find the ring full are lost: the main thread has not written for seconds.
+        const size_t capacity = _ring.size() / 2;
+        const size_t room = capacity - _ringFrames;
+        const size_t n = std::min(room, static_cast<size_t>(frames));
+        for (size_t f = 0; f < n; ++f) {
+            const size_t at = (_ringStart + _ringFrames + f) % capacity;
+            _ring[2 * at] = out[2 * f];
+            _ring[2 * at + 1] = out[2 * f + 1];
+        }
+        _ringFrames += n;
+    }
 }
 
 void AudioMixer::DeviceCallback(void* user, unsigned char* stream, int length) {
@@ -347,7 +363,7 @@ void AudioMixer::Update(float seconds) {
         std::lock_guard<std::mutex> guard(_lock);
         for (size_t i = 0; i < _voices.size(); ++i) {
             Voice& v = _voices[i];
-            if (v.active && _device == 0 && seconds > 0.f) {
+            if (v.active && _device == 0 && seconds > 0.f && !_ringOn) {
                 Advance(v, static_cast<double>(seconds) * v.pitch * v.clip->Frequency());
             }
             if (!v.active && _clips[i]) {
@@ -357,6 +373,95 @@ void AudioMixer::Update(float seconds) {
         }
     }
     // `released` frees the clips here, outside the lock and off the audio thread.
+    if (IsCapturing()) {
+        PumpCapture(seconds);
+    }
+}
+
+void AudioMixer::PumpCapture(float seconds) {
+    if (_device == 0 && seconds > 0.f) {
+        // The null device hears the frame's time now, a chunk at a time, each written at once so
+        // that the ring never fills however long the frame was.
+        _captureCarry += static_cast<double>(seconds) * _outputRate;
+        auto due = static_cast<int64_t>(_captureCarry);
+        _captureCarry -= static_cast<double>(due);
+        while (due > 0) {
+            const int n = static_cast<int>(std::min<int64_t>(due, kCaptureChunkFrames));
+            {
+                std::lock_guard<std::mutex> guard(_lock);
+                MixLocked(_chunk.data(), n);
+            }
+            due -= n;
+            DrainRing();
+        }
+        return;
+    }
+    DrainRing();
+}
+
+void AudioMixer::DrainRing() {
+    for (;;) {
+        size_t taken = 0;
+        {
+            std::lock_guard<std::mutex> guard(_lock);
+            const size_t capacity = _ring.size() / 2;
+            if (capacity == 0) {
+                return;
+            }
+            taken = std::min({_ringFrames, capacity - _ringStart, static_cast<size_t>(kCaptureChunkFrames)});
+            std::copy_n(_ring.begin() + static_cast<ptrdiff_t>(2 * _ringStart), 2 * taken, _chunk.begin());
+            _ringStart = (_ringStart + taken) % capacity;
+            _ringFrames -= taken;
+        }
+        if (taken == 0) {
+            return;
+        }
+        _capture.Write(_chunk.data(), static_cast<int>(taken));
+    }
+}
+
+bool AudioMixer::StartCapture(const std::string& path) {
+    StopCapture();
+    if (!_capture.Open(path, _outputRate, 2)) {
+        Log::Error("[Audio] cannot write the capture " + path);
+        _capture.Close();
+        return false;
+    }
+    std::vector<float> ring(static_cast<size_t>(_outputRate) * 2 * 2); // two seconds
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _ring.swap(ring);
+        _ringStart = 0;
+        _ringFrames = 0;
+        _ringOn = true;
+    }
+    _captureCarry = 0.0;
+    Log::Info("[Audio] capturing the output to " + path);
+    return true;
+}
+
+bool AudioMixer::StopCapture() {
+    if (!IsCapturing()) {
+        return true;
+    }
+    PumpCapture(0.f); // what the device has mixed since the last frame
+    std::vector<float> ring;
+    {
+        std::lock_guard<std::mutex> guard(_lock);
+        _ringOn = false;
+        _ringFrames = 0;
+        _ringStart = 0;
+        _ring.swap(ring);
+    }
+    const int64_t frames = _capture.FramesWritten();
+    const std::string path = _capture.Path();
+    const bool written = _capture.Close();
+    if (!written) {
+        Log::Error("[Audio] the capture " + path + " could not be written whole");
+    } else {
+        Log::Info("[Audio] capture written: " + path + ", " + std::to_string(frames) + " frames");
+    }
+    return written;
 }
 
 void AudioMixer::Record(const AudioClip& clip, float volume, float pitch, MixerGroup group) {
@@ -371,6 +476,7 @@ void AudioMixer::ClearHistory() {
 }
 
 void AudioMixer::Reset() {
+    StopCapture();
     Close();
     {
         std::lock_guard<std::mutex> guard(_lock);

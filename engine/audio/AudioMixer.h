@@ -9,11 +9,18 @@
 // factor (2 = an octave up, twice as fast); clips of any sample rate are resampled by linear
 // interpolation.
 //
+// Capture: StartCapture(path) also writes what the mixer outputs to a WAV file (16-bit stereo at
+// the output rate) until StopCapture: the device's stream as it is heard, or, on the null device,
+// the mix of each frame's time, made in Update on the frame clock (so a headless run records its
+// sounds as they would have been heard).
+//
 // Threads: the main thread calls everything; the audio thread runs Mix. Both take one mutex, held
 // for the copy of a command on the main thread and for one buffer's mix on the audio thread; the
-// audio thread never allocates or frees (clips are released on the main thread, in Update).
+// audio thread never allocates or frees (clips are released on the main thread, in Update; a
+// capture's samples pass through a ring made at StartCapture and are written on the main thread).
 
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/WavWriter.h"
 
 #include <array>
 #include <memory>
@@ -97,6 +104,17 @@ public:
     // time); with either device, clips of ended voices are released here.
     void Update(float seconds);
 
+    // Starts writing the output to a WAV file (see above); false, logged, when it cannot be
+    // created. A capture already running is finished first.
+    bool StartCapture(const std::string& path);
+    // Writes what is left and finishes the file; false when the file could not be written whole.
+    // Nothing (true) without a capture.
+    bool StopCapture();
+    bool IsCapturing() const { return _capture.IsOpen(); }
+    // Whether what plays goes anywhere: a device, or a capture. Sounds that only matter when heard
+    // (music) need not be made otherwise.
+    bool IsHeard() const { return _device != 0 || IsCapturing(); }
+
     // What was played, oldest first (at most kRecordCapacity entries).
     const std::vector<PlayRecord>& History() const { return _history; }
     void ClearHistory();
@@ -126,6 +144,12 @@ private:
     const Voice* Find(VoiceHandle voice) const;
     void Record(const AudioClip& clip, float volume, float pitch, MixerGroup group);
     void Advance(Voice& v, double frames);
+    void MixLocked(float* out, int frames);
+    // Main thread: the null device's mix of `seconds`, then the ring to the file.
+    void PumpCapture(float seconds);
+    void DrainRing();
+
+    static constexpr int kCaptureChunkFrames = 1024;
 
     mutable std::mutex _lock; // guards _voices and _groupDb against the audio thread
     std::array<Voice, kVoiceCount> _voices{};
@@ -137,6 +161,14 @@ private:
     uint64_t _serial = 0;
     uint32_t _device = 0; // SDL device id, 0 for the null device
     int _outputRate = kOutputRate;
+    // Capture (main thread, except the ring, which is guarded by _lock):
+    WavWriter _capture;
+    std::vector<float> _ring;   // stereo frames, made at StartCapture
+    size_t _ringStart = 0;      // first unwritten frame
+    size_t _ringFrames = 0;     // unwritten frames
+    bool _ringOn = false;       // Mix appends to the ring
+    double _captureCarry = 0.0; // frames of the frame clock not yet mixed (null device)
+    std::array<float, 2 * kCaptureChunkFrames> _chunk{};
 };
 
 } // namespace engine

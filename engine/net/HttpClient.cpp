@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
-#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -234,9 +233,6 @@ std::string CheckHeaders(const std::vector<HttpHeader>& headers) {
 // [SECTION] Main thread
 // ---------------------------------------------------------------------------------------------
 
-class Client;
-Client& TheClient();
-
 class Client {
 public:
     Client() = default;
@@ -266,13 +262,11 @@ public:
         job->id = PackId(index, free->generation);
         job->request = std::move(request);
         StartWorker();
-        CURLM* multi = nullptr;
         {
             std::lock_guard lock(_mutex);
             _submitted.push_back(std::move(job));
-            multi = _multi;
         }
-        WakeWorker(multi);
+        curl_multi_wakeup(_multi);
         return {index, free->generation};
     }
 
@@ -286,13 +280,11 @@ public:
             return false;
         }
         Release(_slots[h.index]);
-        CURLM* multi = nullptr;
         {
             std::lock_guard lock(_mutex);
             _cancelled.push_back(PackId(h.index, h.generation));
-            multi = _multi;
         }
-        WakeWorker(multi);
+        curl_multi_wakeup(_multi);
         return true;
     }
 
@@ -350,14 +342,16 @@ public:
 
     void Shutdown() {
         if (_worker.joinable()) {
-            CURLM* multi = nullptr;
             {
                 std::lock_guard lock(_mutex);
                 _stopping = true;
-                multi = _multi;
             }
-            WakeWorker(multi);
+            curl_multi_wakeup(_multi);
             _worker.join();
+        }
+        if (_multi != nullptr) {
+            curl_multi_cleanup(_multi);
+            _multi = nullptr;
         }
         {
             std::lock_guard lock(_mutex);
@@ -383,20 +377,14 @@ private:
         }
     }
 
-    // Opening libcurl and its libraries and initialising it take milliseconds: the worker does it,
-    // so the first request costs the main thread only the thread's start.
     void StartWorker() {
         if (_worker.joinable()) {
             return;
         }
+        static std::once_flag curlReady;
+        std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+        _multi = curl_multi_init();
         _worker = std::thread([this] { Run(); });
-    }
-
-    // A worker that has not made its multi handle yet takes what is queued when it starts.
-    static void WakeWorker(CURLM* multi) {
-        if (multi != nullptr) {
-            curl_multi_wakeup(multi);
-        }
     }
 
     void Deliver(uint64_t id, HttpCompletion completion) {
@@ -409,19 +397,6 @@ private:
 
     // The worker's loop: take new and cancelled requests, drive the transfers, hand over what ended.
     void Run() {
-        static std::once_flag curlReady;
-        std::call_once(curlReady, [] {
-            curl_global_init(CURL_GLOBAL_DEFAULT);
-            // Handlers run in the reverse order of their registration: this one, registered after
-            // the TLS library's own clean-up, stops the worker before that clean-up runs, so the
-            // worker's thread state is freed as it ends rather than left behind.
-            std::atexit([] { TheClient().Shutdown(); });
-        });
-        CURLM* const multi = curl_multi_init();
-        {
-            std::lock_guard lock(_mutex);
-            _multi = multi;
-        }
         std::vector<std::unique_ptr<Job>> running;
         for (;;) {
             std::vector<std::unique_ptr<Job>> added;
@@ -435,11 +410,11 @@ private:
                 cancelled.swap(_cancelled);
             }
             for (std::unique_ptr<Job>& job : added) {
-                if (!ConfigureJob(*job) || curl_multi_add_handle(multi, job->easy) != CURLM_OK) {
+                if (!ConfigureJob(*job) || curl_multi_add_handle(_multi, job->easy) != CURLM_OK) {
                     Deliver(job->id, Failure("the request could not be set up"));
                     continue;
                 }
-                job->multi = multi;
+                job->multi = _multi;
                 running.push_back(std::move(job));
             }
             for (uint64_t id : cancelled) {
@@ -447,9 +422,9 @@ private:
             }
 
             int active = 0;
-            curl_multi_perform(multi, &active);
+            curl_multi_perform(_multi, &active);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
                 if (message->msg != CURLMSG_DONE) {
                     continue;
                 }
@@ -466,14 +441,9 @@ private:
                 running.erase(it);
                 Deliver(id, std::move(completion));
             }
-            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
         }
         running.clear(); // stops every transfer still going
-        {
-            std::lock_guard lock(_mutex);
-            _multi = nullptr;
-        }
-        curl_multi_cleanup(multi);
     }
 
     // Main thread only.
@@ -488,9 +458,8 @@ private:
     std::deque<Delivery> _completions;
     bool _stopping = false;
 
-    CURLM* _multi = nullptr; // the worker's, made and destroyed by it; others only wake it
-
     std::thread _worker;
+    CURLM* _multi = nullptr; // created and destroyed by the main thread; driven by the worker
 };
 
 Client& TheClient() {

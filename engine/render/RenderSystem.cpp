@@ -601,18 +601,35 @@ void RenderSystem::Impl::WorldTextDraw(Text& text) {
     glyphs.clear();
     const float height = font.Layout(text.text, text.fontSize, static_cast<int>(text.alignment), 0.f, glyphs);
     const Matrix4 model = text.GetTransform().LocalToWorldMatrix();
-    const uint32_t rgba = detail::PackColor(text.color);
     const float lift = height * 0.5f; // the block is centred on the object
-    for (const GlyphQuad& g : glyphs) {
-        const auto at = [&](float x, float y) {
-            return Vector3(model * Vector4(x * kWorldTextScale, (y + lift) * kWorldTextScale, 0.f, 1.f));
-        };
-        const Vector3 corners[4] = {at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y),
-                                    at(g.min.x, g.max.y)};
-        const Vector2 uv[4] = {
-            {g.uvMin.x, g.uvMax.y}, {g.uvMax.x, g.uvMax.y}, {g.uvMax.x, g.uvMin.y}, {g.uvMin.x, g.uvMin.y}};
-        Quad(frame.world, atlas.get(), detail::Blend::Alpha, true, corners, uv, rgba);
+    // The glyphs once, moved by `offset` (in the font's layout units) in the text's plane.
+    const auto glyphsAt = [&](Vector2 offset, uint32_t rgba) {
+        for (const GlyphQuad& g : glyphs) {
+            const auto at = [&](float x, float y) {
+                return Vector3(model * Vector4((x + offset.x) * kWorldTextScale,
+                                               (y + offset.y + lift) * kWorldTextScale, 0.f, 1.f));
+            };
+            const Vector3 corners[4] = {at(g.min.x, g.min.y), at(g.max.x, g.min.y), at(g.max.x, g.max.y),
+                                        at(g.min.x, g.max.y)};
+            const Vector2 uv[4] = {{g.uvMin.x, g.uvMax.y},
+                                   {g.uvMax.x, g.uvMax.y},
+                                   {g.uvMax.x, g.uvMin.y},
+                                   {g.uvMin.x, g.uvMin.y}};
+            Quad(frame.world, atlas.get(), detail::Blend::Alpha, true, corners, uv, rgba);
+        }
+    };
+    // Outline and shadow as on the UI, the distance in the font's units.
+    const Color e = text.effectColor.WithAlpha(text.effectColor.a * text.color.a);
+    if (text.effect != TextEffect::None && e.a > 0.f) {
+        const Vector2 d = text.effectDistance;
+        const Vector2 outline[8] = {{d.x, d.y}, {-d.x, d.y}, {d.x, -d.y}, {-d.x, -d.y},
+                                    {d.x, 0.f}, {-d.x, 0.f}, {0.f, d.y},  {0.f, -d.y}};
+        const int copies = text.effect == TextEffect::Outline ? 8 : 1;
+        for (int k = 0; k < copies; ++k) {
+            glyphsAt(copies == 1 ? d : outline[k], detail::PackColor(e));
+        }
     }
+    glyphsAt(Vector2(0.f), detail::PackColor(text.color));
     ++stats.textsDrawn;
 }
 
@@ -907,7 +924,7 @@ void RenderSystem::Impl::UiImage(const Image& image, const UiFrame& f, float alp
         return;
     }
 
-    // Linear fills keep the part nearest their origin.
+    // Linear fills keep the portion nearest their origin.
     float cx0 = r.x, cx1 = r.x + r.width, cy0 = r.y, cy1 = r.y + r.height;
     if (fill < 1.f) {
         if (image.fillMethod == FillMethod::Horizontal) {

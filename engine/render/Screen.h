@@ -1,5 +1,5 @@
 #pragma once
-// The screen the game draws on: its size in pixels and its safe area, the part no notch, camera
+// The screen the game draws on: its size in pixels and its safe area, the region no notch, camera
 // hole or rounded corner covers. On the desktop the safe area is the whole window unless a notch
 // is simulated (to see how screens fit on a phone); a phone's platform layer reports its insets.
 // Pixels are counted from the bottom left, as Input and Camera give them.

@@ -168,6 +168,15 @@ float FlagAlpha(P p) {
     return (cx + cy) % 2 == 0 ? cloth : cloth * 0.3f;
 }
 
+// A bird's wing rising to the right: a curved leading edge and three feathers along its back.
+float WingAlpha(P p) {
+    static const std::vector<P> wing{{0.10f, 0.30f}, {0.16f, 0.52f}, {0.30f, 0.70f}, {0.50f, 0.83f},
+                                     {0.72f, 0.90f}, {0.93f, 0.90f}, {0.84f, 0.77f}, {0.93f, 0.70f},
+                                     {0.78f, 0.60f}, {0.86f, 0.50f}, {0.68f, 0.43f}, {0.72f, 0.33f},
+                                     {0.52f, 0.31f}, {0.50f, 0.20f}, {0.30f, 0.20f}};
+    return Coverage(PolygonDistance(p, wing));
+}
+
 struct Shape {
     const char* name;
     float border;
@@ -185,7 +194,7 @@ const std::vector<P>& Heart() {
 
 constexpr float kRoundedBorder = 32.f;
 
-const std::array<Shape, 25> kShapes{{
+const std::array<Shape, 26> kShapes{{
     {"Square", 0.f, [](P) { return 1.f; }},
     {"Circle", 0.f, [](P p) { return Coverage(glm::length(p - P(0.5f)) - 0.47f); }},
     {"SoftCircle", 0.f,
@@ -259,6 +268,7 @@ const std::array<Shape, 25> kShapes{{
     {"Home", 0.f, HomeAlpha},
     {"Trophy", 0.f, TrophyAlpha},
     {"Flag", 0.f, FlagAlpha},
+    {"Wing", 0.f, WingAlpha},
 }};
 
 SpriteInfo Info(size_t cell) {

@@ -1,5 +1,6 @@
 #include "engine/ui/UiElements.h"
 
+#include "engine/base/Time.h"
 #include "engine/object/GameObject.h"
 #include "engine/ui/UiRegistry.h"
 
@@ -156,6 +157,7 @@ bool Button::Click() {
     if (!IsInteractableInHierarchy()) {
         return false;
     }
+    LastClick() = Time::FrameCount();
     onClick.Invoke();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/base/Math.h"
 #include "engine/object/Component.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -176,6 +177,10 @@ public:
 
     // Presses the button as a pointer would; returns whether the click went through.
     bool Click();
+    // The frame (Time::FrameCount) of the last click that went through, of any button; -1 before
+    // the first. A touch of the game in that frame was a press of the button (a press and a
+    // release within one frame reach the game's touch after the button has acted on them).
+    static int64_t LastClickFrame() { return LastClick(); }
     // Interactable here and in every canvas group above, and active.
     bool IsInteractableInHierarchy() const;
 
@@ -194,6 +199,10 @@ public:
     ~Button() override;
 
 private:
+    static int64_t& LastClick() {
+        static int64_t frame = -1;
+        return frame;
+    }
     bool _pressed = false;
     bool _listed = false;
 };

@@ -2,6 +2,9 @@
 
 #include "game/manager/RaceRandom.h"
 
+#include "core/CoreGameManager.h"
+#include "core/things/SoundManager.h"
+
 #include "engine/base/Log.h"
 #include "engine/object/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -64,6 +67,10 @@ void Destructables::Explode(float /*explosionForce*/, const engine::Vector3& exp
     alreadyUsed = true;
     if (detectionCollider != nullptr) {
         detectionCollider->SetEnabled(false);
+    }
+    if (CoreGameManager* core = CoreGameManager::Instance();
+        core != nullptr && core->SoundManager != nullptr) {
+        core->SoundManager->PlayFromTransformLocalNeutral(breakSound, GetTransform());
     }
     for (engine::Rigidbody* piece : _rigidbodies) {
         piece->SetIsKinematic(false);

@@ -7,6 +7,8 @@
 // The race game manager calls Init once for every wall of every level after load, and Reset at
 // every new game for every active wall. The breaker calls Explode with the point its ray hit.
 
+#include "core/things/SoundSettings.h"
+
 #include "engine/base/Math.h"
 #include "engine/object/Component.h"
 
@@ -26,6 +28,7 @@ public:
     std::vector<engine::Quaternion> childInitRot;  // each piece's starting rotation (world)
     engine::Transform* explosionPos = nullptr;     // where the punch effect is spawned; editor-set
     bool alreadyUsed = false;
+    SoundSettings breakSound; // played at the wall when it explodes; editor-set (None: silent)
 
     // Strength, radius and upward modifier of the blast every piece receives, and the push along
     // the course that follows it.

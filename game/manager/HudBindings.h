@@ -7,10 +7,19 @@
 //    raises the HUD's end-of-hide event (AnimEventHidePlay, AnimEventHideEnd, AnimEventHideTuto).
 //    A screen takes no presses while it hides. The header slides down from above and fades in
 //    with "ShowHeader" (and back up when it turns false); the settings screen fades in whenever
-//    it is opened.
+//    it is opened. The start and settings screens sound as they come and go, the tutorial screen as
+//    it goes (its pop-up sound is the tutorial manager's; the end screen's are the framework UI
+//    manager's).
 //  - HudButtonRow centres the shown switch buttons in their row.
-//  - HudButtonTint greys a button's pictures while the button itself is not interactable (the
-//    switch button of the current form).
+//  - HudButtonTint shows the switch button of the current form (the one not interactable) as
+//    selected: a bright rim and a little larger, its tile and icon in their own colours; it looks
+//    at the buttons in the render phase's run-up (LateUpdate), so the look changes in the frame of
+//    the switch.
+//  - HudFillMirror fills an image as far as another (the header's level bar follows the race's
+//    progress bar).
+//  - HudTapPrompt says "tap to start" while a race waits for its first touch.
+//  - HudRaceResult times the race from the touch and writes the end screen's result lines: the
+//    player's time, the rival's time or how far behind it was, the coins won.
 //  - HudTutoPicture shows the tutorial entry's picture on the tutorial screen.
 //  - HudScreenPoint puts an element made at a screen point there.
 //  - HudLevelLabel names the level on the start screen.
@@ -19,7 +28,10 @@
 //    switch-button panel. A press on a HUD button is not such a touch, nor is one while the
 //    tutorial screen is up.
 
+#include "core/things/SoundSettings.h"
+
 #include "engine/base/Color.h"
+#include "engine/base/Math.h"
 #include "engine/object/Component.h"
 
 #include <array>
@@ -48,6 +60,8 @@ public:
     CanvasManager* canvas = nullptr;
     engine::Animator* animator = nullptr;
     engine::CanvasGroup* header = nullptr; // optional; its object slides
+    SoundSettings showSound;               // a screen comes up
+    SoundSettings hideSound;               // a screen goes
 
     void LateUpdate() override;
 
@@ -62,8 +76,10 @@ private:
         float shown = 0.f;
         bool hiding = false;
     };
-    void Play(const char* parameter, engine::GameObject* screen, Screen& state,
-              void (CanvasManager::*onHidden)());
+    // Returns +1 in the frame the screen starts showing, -1 in the frame it starts hiding.
+    int Play(const char* parameter, engine::GameObject* screen, Screen& state,
+             void (CanvasManager::*onHidden)());
+    void Sound(SoundSettings& sound);
     static void Apply(engine::GameObject& screen, const Screen& state);
 
     Screen _play;
@@ -71,17 +87,73 @@ private:
     Screen _tuto;
     Screen _header;
     Screen _settings;
+    bool _settingsOpen = false;
 };
 
 class HudButtonTint : public engine::Component {
 public:
+    static constexpr float kSelectedScale = 1.08f; // still clear of its neighbours
+
     engine::Button* button = nullptr;
-    // The pictures greyed together, with their own colours when the button can be pressed.
+    // The tile and the icon, in their own colours whether selected or not.
     std::array<engine::Image*, 2> images{};
     std::array<engine::Color, 2> colors{};
-    std::array<engine::Color, 2> disabled{};
+    engine::Image* rim = nullptr; // the button's frame: rimColor, selectedColor when selected
+    engine::Color rimColor{};
+    engine::Color selectedColor{};
 
     void LateUpdate() override;
+    bool IsSelected() const;
+};
+
+class HudFillMirror : public engine::Component {
+public:
+    engine::Image* source = nullptr;
+    engine::Image* target = nullptr;
+
+    void LateUpdate() override;
+};
+
+class HudTapPrompt : public engine::Component {
+public:
+    CanvasManager* canvas = nullptr;      // its tutorial and settings screens hold the prompt back
+    engine::CanvasGroup* group = nullptr; // the prompt, faded in and out
+    engine::Transform* pulse = nullptr;   // grows and shrinks while shown
+
+    void LateUpdate() override;
+
+private:
+    float _shown = 0.f;
+    float _clock = 0.f;
+};
+
+// On an object that stays active through the race (the lines it writes sit on end-screen panels
+// that are hidden until the end).
+class HudRaceResult : public engine::Component {
+public:
+    struct Lines {
+        engine::Text* player = nullptr; // "TIME 31.2 s"
+        engine::Text* rival = nullptr;  // "RIVAL 33.0 s" or "RIVAL 12 m behind"
+        engine::Text* coins = nullptr;  // "COINS +4"
+    };
+    std::vector<Lines> lines; // one set per panel
+
+    void LateUpdate() override;
+
+    // What the last race's lines were made from, for tests.
+    double PlayerTime() const { return _playerTime; }
+    double RivalTime() const { return _rivalTime; }
+
+private:
+    void Write();
+
+    bool _timing = false;
+    bool _written = false;
+    double _touchTime = 0.0;
+    float _coinsAtTouch = 0.f;
+    double _playerTime = -1.0;
+    double _rivalTime = -1.0;
+    float _gap = 0.f; // units the rival was behind when the player crossed
 };
 
 // Lines up the active buttons among its object's children in one centred row, `step` canvas units
@@ -125,6 +197,10 @@ private:
 // perfect badge over) moves to where that point is in its parent's frame, once, at its first frame.
 class HudScreenPoint : public engine::Component {
 public:
+    // Half the element's size in its parent's units: it is kept that far inside the screen's
+    // edges, so that none of it is cut off. Zero: placed as given.
+    engine::Vector2 keepInside{0.f, 0.f};
+
     void Start() override { Place(); }
     void LateUpdate() override {
         if (!_placed) {

@@ -15,6 +15,7 @@
 #include "game/manager/UIManager.h"
 #include "game/race/Controller.h"
 #include "game/view/RaceLook.h"
+#include "game/view/RaceSounds.h"
 
 #include "core/CoreGameManager.h"
 #include "core/ui/CoreUIManager.h"
@@ -25,6 +26,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/UiElements.h"
 
+#include <memory>
 #include <string>
 
 using engine::Color;
@@ -116,7 +118,9 @@ engine::Button& TileButton(Scene& scene, RaceScene& out, const std::string& name
         Label(scene, "Caption", o, {captionX, 0.f}, caption, captionSize);
     }
     NotPlayable(out, o);
-    return o.AddComponent<engine::Button>();
+    auto& button = o.AddComponent<engine::Button>();
+    AddClickSound(button);
+    return button;
 }
 
 GameObject& Card(Scene& scene, const std::string& name, GameObject& parent, Vector2 offset, Vector2 size) {
@@ -149,6 +153,7 @@ struct HeaderParts {
     GameObject* levelBar = nullptr;
     GameObject* coins = nullptr;
     GameObject* score = nullptr;
+    engine::Image* levelFill = nullptr;
     engine::Button* gear = nullptr;
 };
 
@@ -161,33 +166,39 @@ HeaderParts BuildHeader(Scene& scene, RaceScene& out, GameObject& panel) {
     Picture(Stretched(scene, "HeaderBG", header), "RoundedRect", HudColors::kPanel);
     h.header = &header;
 
+    // The score counter moves only with the development keys in this game: this layout keeps it
+    // (the HUD shell counts into it) but does not show it.
     GameObject& score = Ui(scene, "ScoreObject", header, {-390.f, 28.f}, {220.f, 80.f});
     auto& scoreText = score.AddComponent<engine::Text>();
     scoreText.text = "0";
     scoreText.fontSize = 64.f;
-    Label(scene, "ScoreLabel", header, {-390.f, -45.f}, hudtexts::Get("Hud_Score"), 30.f, HudColors::kTitle);
+    score.SetActive(false);
     h.score = &score;
 
-    GameObject& levelBar = Ui(scene, "LevelBar", header, {0.f, 20.f}, {460.f, 110.f});
+    GameObject& levelBar = Ui(scene, "LevelBar", header, {-150.f, 20.f}, {460.f, 110.f});
     Picture(Ui(scene, "LevelBarBG", levelBar, {0.f, 0.f}, {380.f, 40.f}), "RoundedRect", HudColors::kBarBack);
     GameObject& current = Ui(scene, "LevelCurrent", levelBar, {-180.f, 0.f}, {100.f, 100.f});
     Picture(current, "Circle", HudColors::kPlay);
     Label(scene, "Text", current, {0.f, 0.f}, "1", 52.f);
-    Picture(Ui(scene, "LevelBarFill", levelBar, {0.f, 0.f}, {260.f, 22.f}), "RoundedRect",
-            HudColors::kBarFill);
+    // Fills as the race goes (HudFillMirror of the progress bar): empty at the start of a level.
+    auto& levelFill = Picture(Ui(scene, "LevelBarFill", levelBar, {0.f, 0.f}, {260.f, 22.f}), "Square",
+                              HudColors::kBarFill);
+    levelFill.fillMethod = engine::FillMethod::Horizontal;
+    levelFill.fillAmount = 0.f;
+    h.levelFill = &levelFill;
     GameObject& next = Ui(scene, "LevelNext", levelBar, {180.f, 0.f}, {100.f, 100.f});
     Picture(next, "Circle", Color{0.35f, 0.40f, 0.65f, 1.f});
     Label(scene, "Text", next, {0.f, 0.f}, "2", 52.f);
     Label(scene, "LevelWord", levelBar, {0.f, -70.f}, hudtexts::Get("Hud_Level"), 30.f, HudColors::kTitle);
     h.levelBar = &levelBar;
 
-    GameObject& coins = Ui(scene, "Coins", header, {350.f, 28.f}, {240.f, 90.f});
+    GameObject& coins = Ui(scene, "Coins", header, {250.f, 20.f}, {240.f, 90.f});
     Picture(Ui(scene, "CoinIcon", coins, {-70.f, 0.f}, {76.f, 76.f}), "Coin", RaceLookColors::kCoin);
     auto& coinText = Label(scene, "CoinText", coins, {40.f, 0.f}, "0", 64.f);
     coinText.alignment = engine::TextAlignment::Center;
     h.coins = &coins;
 
-    h.gear = &TileButton(scene, out, "SettingsButton", header, {455.f, -52.f}, {92.f, 92.f},
+    h.gear = &TileButton(scene, out, "SettingsButton", header, {440.f, 20.f}, {110.f, 110.f},
                          Color{0.30f, 0.36f, 0.70f, 1.f}, "Gear", "", 0.f);
     return h;
 }
@@ -234,9 +245,9 @@ struct FormFace {
 // What each form's button shows, by CharacterType: a shape that reads as the form at a glance and
 // its name, on a tile of the form's body colour.
 constexpr FormFace kFormFaces[kCharacterTypeCount] = {
-    {"Star", "Hud_Form_Muscle"},    // muscle: breaks walls
-    {"Heart", "Hud_Form_Fly"},     // fly: wings
-    {"Arrow", "Hud_Form_Sprint"},     // sprint
+    {"Star", "Hud_Form_Muscle"},   // muscle: breaks walls
+    {"Wing", "Hud_Form_Fly"},      // fly: a wing
+    {"Arrow", "Hud_Form_Sprint"},  // sprint
     {"Diamond", "Hud_Form_Patin"}, // patin: ice
     {"Ring", "Hud_Form_Swim"},     // swim: a buoy
     {"Pause", "Hud_Form_Climb"},   // climb: a ladder's rails
@@ -253,18 +264,19 @@ GameObject& BuildSwitchButtons(Scene& scene, RaceScene& out, GameObject& panel, 
         const std::string name = CharacterTypeName(static_cast<CharacterType>(form));
         GameObject& o = Placed(scene, "Switch_" + name, switches, {kStep * static_cast<float>(form - 3), 0.f},
                                {138.f, 176.f});
-        // A dark rim, so that light forms read against the sky.
-        Picture(o, "RoundedRect", HudColors::kPanel, true);
+        // A dark rim, so that light forms read against the sky; bright around the current form.
         auto& tint = o.AddComponent<HudButtonTint>();
+        tint.rimColor = HudColors::kPanel;
+        tint.selectedColor = HudColors::kSelected;
+        tint.rim = &Picture(o, "RoundedRect", tint.rimColor, true);
         tint.colors = {RaceLookColors::kForms[form], HudColors::kText};
         tint.images[0] =
-            &Picture(Ui(scene, "Tile", o, {0.f, 0.f}, {124.f, 162.f}), "RoundedRect", tint.colors[0]);
+            &Picture(Ui(scene, "Tile", o, {0.f, 0.f}, {118.f, 156.f}), "RoundedRect", tint.colors[0]);
         tint.images[1] =
             &Picture(Ui(scene, "Icon", o, {0.f, 22.f}, {84.f, 84.f}), kFormFaces[form].shape, tint.colors[1]);
-        tint.disabled = {HudColors::kDisabled, HudColors::kDisabledIcon};
         Label(scene, "Caption", o, {0.f, -56.f}, hudtexts::Get(kFormFaces[form].caption), 30.f);
         auto& button = o.AddComponent<engine::Button>();
-        // Pressed darkens the form's tile; the greyed look of the current form is the tint's own.
+        // Pressed darkens the form's tile; the current form (not interactable) keeps its colours.
         button.targetGraphic = tint.images[0];
         button.colors.disabledColor = Color::White();
         tint.button = &button;
@@ -308,15 +320,18 @@ GameObject& BuildStartScreen(Scene& scene, RaceScene& out, GameObject& panel, Ca
                                       HudColors::kPlay, "Play", hudtexts::Get("Hud_Play"), 84.f);
     CanvasManager* hudPtr = &hud;
     const bool tutorial = out.firstLevelTutorialScreen;
-    play.onClick.Subscribe([hudPtr, tutorial] {
+    auto tutorialShown = std::make_shared<bool>(false);
+    play.onClick.Subscribe([hudPtr, tutorial, tutorialShown] {
         CoreGameManager* core = CoreGameManager::Instance();
         if (core == nullptr) {
             return;
         }
-        // The tutorial popup belongs to the first level only (otherwise TypeTuto stays as set).
+        // The tutorial popup belongs to the first level's first race of the run only, not to its
+        // replays (otherwise TypeTuto stays as set).
         if (tutorial) {
-            hudPtr->TypeTuto =
-                core->RealLevel() == 1 ? CanvasManager::TutoType::Tap : CanvasManager::TutoType::Disabled;
+            const bool show = core->RealLevel() == 1 && !*tutorialShown;
+            *tutorialShown = *tutorialShown || show;
+            hudPtr->TypeTuto = show ? CanvasManager::TutoType::Tap : CanvasManager::TutoType::Disabled;
         }
         core->UIManager->OnClickPlay_TitleScreen();
     });
@@ -353,19 +368,35 @@ GameObject& BuildTutoScreen(Scene& scene, RaceScene& out, GameObject& panel, Can
     return tuto;
 }
 
+// The result of the race on a panel: time, the rival's time or gap, coins won (HudRaceResult).
+void ResultLines(Scene& scene, GameObject& panel, HudRaceResult& result) {
+    GameObject& box = Ui(scene, "Result", panel, {0.f, -175.f}, {760.f, 250.f});
+    Picture(box, "RoundedRect", HudColors::kPanel);
+    HudRaceResult::Lines lines;
+    lines.player = &Label(scene, "Time", box, {0.f, 75.f}, "TIME 00.0 s", 52.f);
+    lines.rival = &Label(scene, "Rival", box, {0.f, 0.f}, "RIVAL 00.0 s (0.0 s ahead)", 44.f);
+    lines.coins = &Label(scene, "Coins", box, {0.f, -75.f}, "COINS +00", 52.f, HudColors::kTitle);
+    result.lines.push_back(lines);
+}
+
 // Child 1 the failure panel, child 2 the success panel (read by the HUD shell).
 GameObject& BuildEndScreen(Scene& scene, RaceScene& out, GameObject& panel) {
     GameObject& end = DimmedScreen(scene, out, "EndScreen", "EndBG", panel);
+    // Times the race from the panel, which stays active, for the end screen's hidden cards.
+    auto& result = panel.AddComponent<HudRaceResult>();
 
-    GameObject& fail = Card(scene, "FailPanel", end, {0.f, 160.f}, {880.f, 720.f});
-    Label(scene, "Title", fail, {0.f, 230.f}, hudtexts::Get("Hud_TryAgain"), 100.f, HudColors::kFailure);
-    Picture(Ui(scene, "Icon", fail, {0.f, -20.f}, {260.f, 260.f}), "Retry", HudColors::kFailure);
-    Label(scene, "Hint", fail, {0.f, -250.f}, hudtexts::Get("Hud_FailHint"), 48.f);
+    GameObject& fail = Card(scene, "FailPanel", end, {0.f, 160.f}, {880.f, 820.f});
+    Label(scene, "Title", fail, {0.f, 320.f}, hudtexts::Get("Hud_TryAgain"), 100.f, HudColors::kFailure);
+    Picture(Ui(scene, "Icon", fail, {0.f, 135.f}, {200.f, 200.f}), "Retry", HudColors::kFailure);
+    Label(scene, "Hint", fail, {0.f, -10.f}, hudtexts::Get("Hud_FailHint"), 48.f);
+    ResultLines(scene, fail, result);
 
-    GameObject& success = Card(scene, "SuccessPanel", end, {0.f, 160.f}, {880.f, 720.f});
-    Label(scene, "Title", success, {0.f, 230.f}, hudtexts::Get("Hud_LevelComplete"), 76.f, HudColors::kSuccess);
-    Picture(Ui(scene, "Icon", success, {0.f, -20.f}, {300.f, 300.f}), "Trophy", HudColors::kTitle);
-    Label(scene, "Hint", success, {0.f, -250.f}, hudtexts::Get("Hud_WinHint"), 48.f);
+    GameObject& success = Card(scene, "SuccessPanel", end, {0.f, 160.f}, {880.f, 820.f});
+    Label(scene, "Title", success, {0.f, 320.f}, hudtexts::Get("Hud_LevelComplete"), 76.f,
+          HudColors::kSuccess);
+    Picture(Ui(scene, "Icon", success, {0.f, 135.f}, {220.f, 220.f}), "Trophy", HudColors::kTitle);
+    Label(scene, "Hint", success, {0.f, -10.f}, hudtexts::Get("Hud_WinHint"), 48.f);
+    ResultLines(scene, success, result);
 
     engine::Button& next = TileButton(scene, out, "ContinueButton", end, {0.f, -430.f}, {520.f, 180.f},
                                       HudColors::kContinue, "Arrow", hudtexts::Get("Hud_Continue"), 58.f);
@@ -377,6 +408,23 @@ GameObject& BuildEndScreen(Scene& scene, RaceScene& out, GameObject& panel) {
     end.SetActive(false);
     out.continueButton = &next;
     return end;
+}
+
+// "TAP TO START" with a hand, in the middle of the screen while a race waits for its touch.
+void BuildTapPrompt(Scene& scene, GameObject& panel, CanvasManager& hud) {
+    GameObject& prompt = Ui(scene, "TapPrompt", panel, {0.f, -330.f}, {720.f, 300.f});
+    auto& group = prompt.AddComponent<engine::CanvasGroup>();
+    group.alpha = 0.f;
+    group.interactable = false;
+    group.blocksRaycasts = false;
+    GameObject& pulse = Ui(scene, "Pulse", prompt, {0.f, 0.f}, {720.f, 300.f});
+    Picture(Ui(scene, "Band", pulse, {0.f, 0.f}, {640.f, 130.f}), "RoundedRect", HudColors::kPanel);
+    Label(scene, "Text", pulse, {0.f, 0.f}, hudtexts::Get("Hud_TapToStart"), 72.f, HudColors::kTitle);
+    Picture(Ui(scene, "Hand", pulse, {220.f, -120.f}, {130.f, 130.f}), "Hand", RaceLookColors::kSkin);
+    auto& tap = prompt.AddComponent<HudTapPrompt>();
+    tap.canvas = &hud;
+    tap.group = &group;
+    tap.pulse = &pulse.GetTransform();
 }
 
 GameObject& BuildSettingsScreen(Scene& scene, RaceScene& out, GameObject& panel, CanvasManager& hud) {
@@ -397,6 +445,7 @@ GameObject& BuildSettingsScreen(Scene& scene, RaceScene& out, GameObject& panel,
                                        HudColors::kClose, "Cross", hudtexts::Get("Hud_Close"), 64.f);
     CanvasManager* hudPtr = &hud;
     sound.onClick.Subscribe([hudPtr] { hudPtr->ClickSound(); });
+    AddClickSound(sound); // after the toggle: heard when it turns the sound on
     close.onClick.Subscribe([hudPtr] { hudPtr->HideSettings(); });
 
     hud.SoundIcon = &icon;
@@ -436,8 +485,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     auto& tutoGroup = tutoPanel.AddComponent<engine::CanvasGroup>();
     tutoGroup.alpha = 0.f;
     Picture(Stretched(scene, "BG", tutoPanel), "RoundedRect", HudColors::kPanel);
-    Label(scene, "TutoText", tutoPanel, {0.f, 0.f}, hudtexts::Get("Hud_TutoPanel"), 52.f,
-          HudColors::kTitle);
+    Label(scene, "TutoText", tutoPanel, {0.f, 0.f}, hudtexts::Get("Hud_TutoPanel"), 52.f, HudColors::kTitle);
 
     Transform* hand = nullptr;
     GameObject& switches = BuildSwitchButtons(scene, out, panel, levels, hand);
@@ -449,6 +497,7 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     GameObject& startScreen = BuildStartScreen(scene, out, panel, hud);
     GameObject& tutoScreen = BuildTutoScreen(scene, out, panel, hud);
     tutoScreen.SetActive(false);
+    BuildTapPrompt(scene, panel, hud);
     GameObject& endScreen = BuildEndScreen(scene, out, panel);
     GameObject& settings = BuildSettingsScreen(scene, out, panel, hud);
     GameObject& touchZone = Stretched(scene, "TouchZone", panel);
@@ -472,6 +521,9 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     hud.EndObjectSpawned = &endScreen;
     hud.EffectCamera = &effectCamera;
     hud._progressFill = bar.fill;
+    auto& levelFill = header.header->AddComponent<HudFillMirror>();
+    levelFill.source = bar.fill;
+    levelFill.target = header.levelFill;
     hud.AccentColor = HudColors::kTitle;
     hud.SecondaryColor = HudColors::kContinue;
     hud.TertiaryColor = HudColors::kPlay;
@@ -482,6 +534,12 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     animations.canvas = &hud;
     animations.animator = &animator;
     animations.header = header.header->GetComponent<engine::CanvasGroup>();
+    animations.showSound = SoundSettings(RaceSounds::kScreenShow);
+    animations.hideSound = SoundSettings(RaceSounds::kScreenHide);
+    if (out.core.core != nullptr && out.core.core->UIManager != nullptr) {
+        out.core.core->UIManager->soundShowDeathMenu = SoundSettings(RaceSounds::kScreenShow);
+        out.core.core->UIManager->soundHideDeathMenu = SoundSettings(RaceSounds::kScreenHide);
+    }
 
     ui.tutoLevelGroup = &tutoGroup;
     ui.switchButtonGroup = switches.GetComponent<engine::CanvasGroup>();
@@ -495,7 +553,8 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
     ui.perfectImg = [](Scene& s, Transform* parent) -> GameObject& {
         GameObject& badge = s.CreateGameObject("PerfectBadge", parent);
         badge.AddComponent<engine::RectTransform>().sizeDelta = {260.f, 260.f};
-        badge.AddComponent<HudScreenPoint>();
+        // The star and the word under it stay whole on screen, however near an edge the racer is.
+        badge.AddComponent<HudScreenPoint>().keepInside = {270.f, 240.f};
         auto& star = badge.AddComponent<engine::Image>();
         star.sprite = {"Star"};
         star.color = HudColors::kTitle;
@@ -508,6 +567,9 @@ void BuildHud(Scene& scene, RaceScene& out, CustomGame::UIManager& ui, LevelMana
         label.text = hudtexts::Get("Hud_Perfect");
         label.fontSize = 72.f;
         label.color = HudColors::kTitle;
+        label.effect = engine::TextEffect::Outline;
+        label.effectColor = Color{0.05f, 0.05f, 0.2f, 0.9f};
+        label.effectDistance = {4.f, -4.f};
         return badge;
     };
 

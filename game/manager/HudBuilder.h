@@ -30,8 +30,8 @@ class Scene;
 
 struct HudColors {
     static constexpr engine::Color kPanel{0.08f, 0.10f, 0.22f, 0.78f};
-    static constexpr engine::Color kCard{0.13f, 0.17f, 0.36f, 0.96f};
-    static constexpr engine::Color kDimmer{0.02f, 0.03f, 0.10f, 0.55f};
+    static constexpr engine::Color kCard{0.13f, 0.17f, 0.36f, 1.f};
+    static constexpr engine::Color kDimmer{0.02f, 0.03f, 0.10f, 0.62f};
     static constexpr engine::Color kPlay{0.20f, 0.80f, 0.30f, 1.f};
     static constexpr engine::Color kContinue{0.15f, 0.60f, 1.f, 1.f};
     static constexpr engine::Color kClose{0.92f, 0.26f, 0.30f, 1.f};
@@ -44,9 +44,8 @@ struct HudColors {
     static constexpr engine::Color kBarFill{1.f, 0.86f, 0.15f, 1.f};
     static constexpr engine::Color kPlayerCursor{1.f, 0.92f, 0.05f, 1.f};
     static constexpr engine::Color kRivalCursor{1.f, 0.25f, 0.75f, 1.f};
-    // A button that cannot be pressed (the current form): its tile and icon turn to this grey.
-    static constexpr engine::Color kDisabled{0.45f, 0.45f, 0.50f, 0.85f};
-    static constexpr engine::Color kDisabledIcon{0.72f, 0.72f, 0.76f, 0.9f};
+    // The rim of the current form's switch button.
+    static constexpr engine::Color kSelected{1.f, 0.95f, 0.35f, 1.f};
 };
 
 // Builds the HUD (see above) and wires the race HUD shell, the race widgets and the buttons into

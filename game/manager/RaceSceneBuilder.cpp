@@ -8,6 +8,7 @@
 #include "game/manager/RaceAdminTools.h"
 
 #include "game/view/RaceLook.h"
+#include "game/view/RaceSounds.h"
 
 #include "game/manager/CanvasManager.h"
 #include "game/manager/Coin.h"
@@ -235,6 +236,7 @@ void BuildBreakableWall(Scene& scene, GameObject& root, const TrackPiece& piece,
     GameObject& wallObject = Child(scene, "BreakableWall", root, {piece.from, piece.y, z});
     wallObject.SetLayer(Layer("Destructible"));
     auto& wall = wallObject.AddComponent<Destructables>();
+    wall.breakSound = SoundSettings(RaceSounds::kWallBreak);
     wall.detectionCollider =
         &Box(wallObject, {thickness * 0.5f, piece.height * 0.5f, 0.f}, {thickness, piece.height, width});
     wall.explosionPos =

@@ -10,10 +10,10 @@
 //   PooledRaceEffects      one fixed pool of framework effects (SpecialEffect) per kind, made at
 //                          start; a spawn makes only a small marker object that, after the frame's
 //                          updates, takes a free effect from its pool and plays it at the marker's
-//                          pose. The effect ends by itself when its particles are done and goes back
-//                          to its pool; a pool with no free effect refuses (logged), the race goes
-//                          on. Needs the central game manager with its data catalogue, which
-//                          updates and resets the pools.
+//                          pose, with its sound (RaceSounds.h). The effect ends by itself when its
+//                          particles and sound are done and goes back to its pool; a pool with no free effect
+//                          refuses (logged), the race goes on. Needs the central game manager with its data
+//                          catalogue, which updates and resets the pools.
 // Use*Effects hands a set to a racer (smoke; splash of every behaviour; punch and landing of the
 // breaker) or to the coins and perfect zones under a level root.
 
@@ -27,15 +27,17 @@ class Transform;
 } // namespace engine
 class Controller;
 class Pool;
+struct ParticleLook;
 struct RaceEffectsLook;
 
 struct RaceEffectTemplates {
-    engine::Template smoke;   // "SmokeFx"
-    engine::Template splash;  // "SplashWaterFx"
-    engine::Template punch;   // "PunchFx"
-    engine::Template landing; // "GroundHitFx"
-    engine::Template perfect; // "PerfectFx", with its rising word
-    engine::Template coin;    // "CoinCollectFx"
+    engine::Template smoke;          // "SmokeFx"
+    engine::Template splash;         // "SplashWaterFx"
+    engine::Template punch;          // "PunchFx"
+    engine::Template landing;        // "GroundHitFx"
+    engine::Template perfect;        // "PerfectFx", with its rising word
+    engine::Template coin;           // "CoinCollectFx"
+    engine::Template cinematicSmoke; // "CinematicSmokeFx": the win cinematic's puff, bigger
 };
 
 // Effects in each pool: enough for both racers' effects of 2 s at the race's pace.
@@ -46,7 +48,11 @@ struct RaceEffectPoolSizes {
     int landing = 4;
     int perfect = 2;
     int coin = 6;
+    int cinematicSmoke = 8; // the player's and one per figure of the win cinematic
 };
+
+// The win cinematic's puff: the switch's, bigger.
+ParticleLook CinematicSmoke(const ParticleLook& smoke);
 
 RaceEffectTemplates StandaloneRaceEffects(const RaceEffectsLook& look);
 // The pools are made under `parent` ("Pool_Race" + the template's name: "Pool_RaceSmokeFx" ...).

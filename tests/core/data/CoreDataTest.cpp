@@ -75,6 +75,7 @@ TEST_F(CatalogueTest, AShortTextCatalogueReportsItsLengthAndEachMisplacedEntry) 
 TEST_F(CatalogueTest, ShortSoundAndEffectCataloguesAndBadSoundRowsAreReported) {
     data->allSoundInfos.erase(data->allSoundInfos.begin() + 20); // Core_WarningLowLife
     data->allSFXInfos.pop_back();                                // FlyingText3D
+    const size_t emptyTemplate = data->allSoundInfos[3].allAudio.size();
     data->allSoundInfos[3].allAudio.push_back({"", 1.f});
     ScopedLogCapture log;
     EXPECT_FALSE(data->CheckIntegrity());
@@ -83,10 +84,10 @@ TEST_F(CatalogueTest, ShortSoundAndEffectCataloguesAndBadSoundRowsAreReported) {
                          "[AllData] CheckIntegrity Sound i: 20 Type must be: Core_WarningLowLife but "
                          "it is: [TypeOfSound-Standard] Core_WindFeedback"),
               1);
-    EXPECT_EQ(log->Count(LogLevel::Error,
-                         "[AllData] CheckIntegrity Sound [TypeOfSound-Standard] Core_Buy audio 0 "
-                         "has no clip"),
-              1);
+    EXPECT_EQ(
+        log->Count(LogLevel::Error, "[AllData] CheckIntegrity Sound [TypeOfSound-Standard] Core_Buy audio " +
+                                        std::to_string(emptyTemplate) + " has no clip"),
+        1);
     EXPECT_EQ(log->Count(LogLevel::Error, "[AllData] CheckIntegrity Length allSFXInfos FAILED"), 1);
     EXPECT_EQ(log->Count(LogLevel::Error, "CheckIntegrity VFX"), 0); // the rows left are in place
     EXPECT_EQ(log->Entries().size(), 5u); // with the missing publishing configuration

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh world with the parts of the game shell that things, pools, culling and the camera manager
+// A fresh world with the pieces of the game shell that things, pools, culling and the camera manager
 // reach: a central game manager (on an inactive object, so its start-up never runs), its options,
 // data catalogue, game-wide culling manager, and a game-specific manager whose camera manager holds
 // a perspective camera at the origin looking along +Z.

@@ -8,10 +8,13 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 using namespace engine;
@@ -194,6 +197,73 @@ TEST_F(MixerTest, RecordKeepsTheNewest) {
     }
     ASSERT_LE(mixer.History().size(), static_cast<size_t>(AudioMixer::kRecordCapacity));
     EXPECT_NEAR(mixer.History().back().pitch, 1.f + (AudioMixer::kRecordCapacity + 9) * 0.001f, 1e-6f);
+}
+
+TEST_F(MixerTest, CaptureOfTheNullDeviceWritesTheFramesMixOnTheFrameClock) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "capture_test.wav").string();
+    ASSERT_TRUE(mixer.StartCapture(path));
+    EXPECT_TRUE(mixer.IsHeard());
+    const VoiceHandle v = mixer.Play(Constant("tone", 0.25f, 24000), 1.f); // half a second
+    // Uneven frames whose lengths are no whole number of samples lose none of their time.
+    for (int i = 0; i < 70; ++i) {
+        mixer.Update(i % 2 == 0 ? 1.f / 90.f : 1.f / 210.f);
+    }
+    EXPECT_FALSE(mixer.IsPlaying(v)) << "the capture's mix advances the voices";
+    ASSERT_TRUE(mixer.StopCapture());
+    EXPECT_FALSE(mixer.IsHeard());
+
+    const auto clip = AudioClip::LoadWav(path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->Channels(), 2);
+    EXPECT_EQ(clip->Frequency(), AudioMixer::kOutputRate);
+    EXPECT_NEAR(clip->SampleFrames(), 35.0 * 48000.0 * (1.0 / 90.0 + 1.0 / 210.0), 1.0);
+    const auto& s = clip->Samples();
+    EXPECT_NEAR(s[2 * 100], 0.25f, 1e-3f);
+    EXPECT_NEAR(s[2 * 100 + 1], 0.25f, 1e-3f);
+    EXPECT_NEAR(s[2 * 23990], 0.25f, 1e-3f);
+    EXPECT_EQ(s[2 * 24100], 0.f);
+    std::filesystem::remove(path);
+}
+
+TEST_F(MixerTest, CaptureOfTheDevicesStreamPassesTheRingToTheFileOnTheMainThread) {
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "capture_ring.wav").string();
+    ASSERT_TRUE(mixer.StartCapture(path));
+    mixer.Play(Constant("hum", 0.5f, 48000 * 4), 1.f, 1.f, MixerGroup::SFX, true);
+    // The audio thread's callbacks (Mix) while the main thread's frames write (Update of no time:
+    // the null device itself mixes nothing more).
+    constexpr int kBuffers = 200;
+    constexpr int kFrames = 512;
+    std::atomic<bool> done{false};
+    std::thread device([this, &done] {
+        std::vector<float> buffer(2 * kFrames);
+        for (int i = 0; i < kBuffers; ++i) {
+            mixer.Mix(buffer.data(), kFrames);
+            if (i % 50 == 49) {
+                // As a device paces its callbacks: the ring holds two seconds, never the whole run.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        done = true;
+    });
+    while (!done) {
+        mixer.Update(0.f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    device.join();
+    ASSERT_TRUE(mixer.StopCapture());
+    const auto clip = AudioClip::LoadWav(path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->SampleFrames(), kBuffers * kFrames) << "every frame the device played, once";
+    EXPECT_NEAR(clip->Samples()[2 * 1000], 0.5f, 1e-3f);
+    std::filesystem::remove(path);
+}
+
+TEST_F(MixerTest, CaptureToAPlaceThatCannotBeWrittenIsRefused) {
+    ScopedLogCapture log;
+    EXPECT_FALSE(mixer.StartCapture("/nonexistent-folder/out.wav"));
+    EXPECT_EQ(log->Count(LogLevel::Error, "[Audio] cannot write the capture"), 1);
+    EXPECT_FALSE(mixer.IsCapturing());
+    EXPECT_TRUE(mixer.StopCapture()) << "nothing to finish";
 }
 
 // --- synthesis ---

@@ -2,6 +2,12 @@
 // HUDs without start or end screen, the sound toggle, the safe area, and the race widgets.
 #include "RaceFixture.h"
 
+#include "game/manager/HudBindings.h"
+#include "game/manager/HudBuilder.h"
+#include "game/manager/RaceSceneObjects.h"
+#include "game/view/RaceCamera.h"
+#include "game/view/RaceLook.h"
+
 #include "core/data/SaveManager.h"
 #include "core/geometry/CurveManager.h"
 #include "core/things/SoundManager.h"
@@ -9,6 +15,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/base/Time.h"
+#include "engine/camera_rig/CameraRig.h"
 #include "engine/render/Camera.h"
 #include "engine/render/UiLayout.h"
 #include "engine/tween/TweenManager.h"
@@ -273,6 +280,168 @@ TEST_F(HudTest, TutorialPanelFadesInWhileTheGameIsFrozenAndHidesAtOnce) {
     ui.toggleSwitchButton(false);
     EXPECT_FALSE(ui.switchButtonGroup->interactable);
     EXPECT_FLOAT_EQ(ui.switchButtonGroup->alpha, 0.f);
+}
+
+} // namespace
+} // namespace racetest
+
+namespace racetest {
+namespace {
+
+class HudPressTest : public RaceFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    static engine::Vector2 CentreOf(const engine::Button& button) {
+        return engine::RectTransformUtility::ScreenRect(
+                   *button.GetGameObject().GetComponent<engine::RectTransform>())
+            .Center();
+    }
+    // A press and a release at the button, in one frame (a quick tap) or a frame apart.
+    void Tap(engine::Vector2 at, bool sameFrame) {
+        engine::Input::InjectPointerMove(at.x, at.y);
+        engine::Input::InjectPointerDown(at.x, at.y);
+        if (!sameFrame) {
+            StepFrames(1);
+        }
+        engine::Input::InjectPointerUp(at.x, at.y);
+        StepFrames(1);
+    }
+};
+
+TEST_P(HudPressTest, TheGearAndClosingTheSettingsNeverStartTheRace) {
+    const bool sameFrame = GetParam();
+    StartGame(2);
+    ASSERT_TRUE(race.playButton->Click());
+    StepFrames(40); // the start screen gone, the header down
+    Tap(CentreOf(*race.settingsButton), sameFrame);
+    ASSERT_TRUE(race.hud->SettingsScreen->ActiveSelf());
+    StepFrames(20);
+    Tap(CentreOf(*race.closeSettingsButton), sameFrame);
+    ASSERT_FALSE(race.hud->SettingsScreen->ActiveSelf());
+    StepFrames(5);
+    EXPECT_FALSE(Game().hasTouchScreen);
+    // A tap in the playable area is the touch.
+    Tap({540.f, 1100.f}, sameFrame);
+    StepFrames(1);
+    EXPECT_TRUE(Game().hasTouchScreen);
+}
+
+INSTANTIATE_TEST_SUITE_P(PressAndRelease, HudPressTest, ::testing::Values(true, false),
+                         [](const auto& p) { return p.param ? "InOneFrame" : "AFrameApart"; });
+
+TEST_F(HudTest, TheCurrentFormsButtonIsSelectedFromTheFrameOfTheSwitch) {
+    StartGame(2); // sprint and fly
+    PlayAndTouch();
+    StepFrames(2);
+    auto tintOf = [this](CharacterType form) -> HudButtonTint& {
+        return *race.switchButtons[static_cast<size_t>(form)]->GetGameObject().GetComponent<HudButtonTint>();
+    };
+    auto expectLook = [&](CharacterType form, bool selected) {
+        const HudButtonTint& tint = tintOf(form);
+        EXPECT_EQ(tint.IsSelected(), selected) << CharacterTypeName(form);
+        EXPECT_EQ(tint.rim->color, selected ? HudColors::kSelected : HudColors::kPanel)
+            << CharacterTypeName(form);
+        EXPECT_FLOAT_EQ(tint.GetTransform().LocalScale().x, selected ? HudButtonTint::kSelectedScale : 1.f);
+        // Never greyed: the tile keeps the form's colour.
+        EXPECT_EQ(tint.images[0]->color, RaceLookColors::kForms[static_cast<int>(form)])
+            << CharacterTypeName(form);
+    };
+    expectLook(CharacterType::sprint, true);
+    expectLook(CharacterType::fly, false);
+
+    ASSERT_TRUE(race.switchButtons[static_cast<size_t>(CharacterType::fly)]->Click());
+    StepFrames(1);
+    ASSERT_EQ(race.player->currentCharacterType, CharacterType::fly);
+    expectLook(CharacterType::fly, true);
+    expectLook(CharacterType::sprint, false);
+}
+
+TEST_F(HudTest, TheEndScreenShowsTheRaceTimeTheRivalsGapAndTheCoinsWon) {
+    StartGame(2);
+    PlayAndTouch();
+    const float touchedAt = static_cast<float>(engine::Time::ScaledTime());
+    const float coinsBefore = InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency);
+    StepFrames(120);
+    InfoGamestat::AddToValueCurrent(EnumGamestatTypeStd::HardCurrency, 3.f);
+    Place(*race.player, FinishX() - 1.f);
+    ASSERT_TRUE(RunUntil([this] { return Finish().playerHasReachEnd; }, 2.f));
+    const float crossedAfter = static_cast<float>(engine::Time::ScaledTime()) - touchedAt;
+    const float gap = race.player->GetTransform().Position().x - race.rival->GetTransform().Position().x;
+    ASSERT_TRUE(RunUntil([this] { return IsEndScreenShown(); }, 10.f));
+    StepFrames(2);
+
+    auto* result = race.hud->CanvasObject->GetChild(0).GetGameObject().GetComponent<HudRaceResult>();
+    ASSERT_NE(result, nullptr);
+    EXPECT_NEAR(result->PlayerTime(), crossedAfter, 0.05);
+    ASSERT_EQ(result->lines.size(), 2u); // the failure card's and the success card's
+    for (const HudRaceResult::Lines& lines : result->lines) {
+        char time[32];
+        std::snprintf(time, sizeof(time), "TIME %.1f s", result->PlayerTime());
+        EXPECT_EQ(lines.player->text, time);
+        if (result->RivalTime() < 0.0) {
+            EXPECT_EQ(lines.rival->text,
+                      "RIVAL " + std::to_string(static_cast<int>(std::lround(gap))) + " m behind");
+        }
+        const float won =
+            InfoGamestat::GetValueCurrentPersistent(EnumGamestatTypeStd::HardCurrency) - coinsBefore;
+        EXPECT_GE(won, 3.f);
+        EXPECT_EQ(lines.coins->text, "COINS +" + std::to_string(static_cast<int>(std::lround(won))));
+    }
+}
+
+TEST_F(HudTest, HowToPlayShowsOnTheFirstLevelsFirstRaceOnlyNotOnItsReplay) {
+    options.firstLevelTutorialScreen = true;
+    StartGame(1);
+    ASSERT_TRUE(race.playButton->Click());
+    StepFrames(2);
+    EXPECT_EQ(race.hud->TypeTuto, CanvasManager::TutoType::Tap);
+    EXPECT_TRUE(race.hud->TutoObjectSpawned->ActiveSelf());
+    ASSERT_TRUE(RunUntil([this] { return race.tutoButton->IsInteractableInHierarchy(); }, 2.f));
+    ASSERT_TRUE(race.tutoButton->Click());
+    ASSERT_TRUE(RunUntil([this] { return !race.hud->TutoObjectSpawned->ActiveSelf(); }, 2.f));
+    Touch();
+    ASSERT_TRUE(Game().hasTouchScreen);
+
+    // Lost: the rival first, then the player; the replay of level 1 goes straight to the touch.
+    Place(*race.rival, FinishX() - 1.f);
+    ASSERT_TRUE(RunUntil([this] { return Finish().RivalHasReachEnd(); }, 2.f));
+    Place(*race.player, FinishX() - 2.f);
+    ASSERT_TRUE(RunUntil([this] { return IsEndScreenShown(); }, 6.f));
+    Continue();
+    ASSERT_EQ(RealLevel(), 1);
+    ASSERT_TRUE(race.playButton->Click());
+    StepFrames(30);
+    EXPECT_EQ(race.hud->TypeTuto, CanvasManager::TutoType::Disabled);
+    EXPECT_FALSE(race.hud->TutoObjectSpawned->ActiveSelf());
+}
+
+TEST_F(HudTest, TheCameraFramesTheRivalWhenNearAndCutsToTheStartAfterContinue) {
+    StartGame(2);
+    PlayAndTouch();
+    auto* focus = race.game->ingameCam->follow->GetGameObject().GetComponent<RaceCameraFocus>();
+    ASSERT_NE(focus, nullptr) << "the in-game camera follows the race's focus";
+    // Side by side at the start: both framed, the camera backed away from the player.
+    StepFrames(60);
+    EXPECT_GT(focus->Framing(), 0.9f);
+    // The rival far behind: the player alone.
+    Freeze(*race.rival);
+    Place(*race.rival, race.player->GetTransform().Position().x - 60.f);
+    StepFrames(120);
+    EXPECT_LT(focus->Framing(), 0.05f);
+    EXPECT_NEAR(focus->GetTransform().Position().x, race.player->GetTransform().Position().x, 0.5f);
+
+    // The finish blends into the end view; after CONTINUE the start is there at once.
+    Place(*race.player, FinishX() - 2.f);
+    ASSERT_TRUE(RunUntil([this] { return Finish().playerHasReachEnd; }, 2.f));
+    StepFrames(2);
+    EXPECT_TRUE(race.game->cam->brain->IsBlending());
+    ASSERT_TRUE(RunUntil([this] { return IsEndScreenShown(); }, 10.f));
+    Continue();
+    StepFrames(1);
+    EXPECT_FALSE(race.game->cam->brain->IsBlending());
+    EXPECT_EQ(race.game->cam->brain->ActiveVirtualCamera(), race.game->ingameCam);
+    const engine::Vector3 wanted =
+        race.game->ingameCam->follow->Position() + race.game->ingameCam->followOffset;
+    EXPECT_LT(glm::length(race.camera->GetTransform().Position() - wanted), 0.5f) << "at the start's view";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Whole races through the game executable: racegame --headless with a bot, reading its report
 // (one JSON object per race).
+#include "engine/audio/AudioClip.h"
 #include "engine/net/LocalHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -257,6 +259,41 @@ TEST_F(RacegameTest, BalancePrintsOneRowPerLevel) {
     EXPECT_NE(rows[0].find("    1  Easy"), std::string::npos) << rows[0];
     EXPECT_NE(rows[9].find("   10  Hard"), std::string::npos) << rows[9];
     EXPECT_FALSE(fs::exists(data / "store.db")) << "a balance run leaves the player's files alone";
+}
+
+TEST_F(RacegameTest, AudioOutWritesTheRacesMixAsAWavFile) {
+    const fs::path wav = root / "race.wav";
+    const Run run = Play("audio", "--bot terrain --level 6 --audio-out " + wav.string());
+    ASSERT_EQ(run.status, 0);
+    ASSERT_EQ(run.races.size(), 1u);
+    const auto clip = engine::AudioClip::LoadWav(wav.string());
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->Channels(), 2);
+    // The whole run: start-up, start screen, the race and the end screen, at 60 frames a second.
+    const double seconds = clip->Length();
+    EXPECT_GT(seconds, run.races[0]["frames"].get<double>() / 60.0);
+    EXPECT_LT(seconds, run.races[0]["frames"].get<double>() / 60.0 + 30.0);
+    // Heard all along (the music), louder where the effects play.
+    const auto& s = clip->Samples();
+    const size_t second = static_cast<size_t>(clip->Frequency()) * 2;
+    int silentSeconds = 0;
+    double loudest = 0.0;
+    for (size_t from = second * 2; from + second <= s.size(); from += second) {
+        double sum = 0.0;
+        for (size_t i = from; i < from + second; ++i) {
+            sum += static_cast<double>(s[i]) * s[i];
+        }
+        const double rms = std::sqrt(sum / static_cast<double>(second));
+        silentSeconds += rms < 1e-3 ? 1 : 0;
+        loudest = std::max(loudest, rms);
+    }
+    EXPECT_EQ(silentSeconds, 0);
+    EXPECT_GT(loudest, 0.05);
+}
+
+TEST_F(RacegameTest, AudioOutToAFolderThatDoesNotExistFails) {
+    const Run run = Play("audio_bad", "--bot terrain --level 1 --frames 10 --audio-out /nonexistent/x.wav");
+    EXPECT_NE(run.status, 0);
 }
 
 } // namespace

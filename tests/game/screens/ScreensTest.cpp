@@ -1,6 +1,6 @@
 // The game's screens in a real window (under Xvfb), played as a person would, with pointer events at
 // the centres of the buttons' screen rectangles: the start screen, play, the touch that starts the
-// race, the switch buttons (the current form greyed), the end screen's panels, continue to the next
+// race, the switch buttons (the current form selected), the end screen's panels, continue to the next
 // level, the first level's tutorial screen, the settings screen that pauses the game and whose
 // sound toggle changes the stored effects volume, and the safe area of a phone with a notch. Each
 // screen is photographed and the picture checked where the buttons and panels must be.
@@ -160,6 +160,9 @@ bool Greenish(const Color& c) {
 bool Bluish(const Color& c) {
     return c.b > c.r + 0.35f && c.b > c.g + 0.1f;
 }
+bool Yellowish(const Color& c) {
+    return c.r > 0.75f && c.g > 0.7f && c.b < 0.55f;
+}
 bool Grey(const Color& c) {
     return std::abs(c.r - c.g) < 0.08f && std::abs(c.g - c.b) < 0.12f && c.r > 0.25f && c.r < 0.65f;
 }
@@ -195,6 +198,15 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     ASSERT_TRUE(FramesUntil([this] { return Animations().HeaderShown() >= 1.f; }, 60));
     EXPECT_FALSE(Game().hasTouchScreen);
     EXPECT_EQ(race.ui->switchButtonGroup->alpha, 0.f);
+    // The race waits for its touch and says so.
+    engine::Transform* prompt = race.hud->CanvasObject->Find("SafeArea/TapPrompt");
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(FramesUntil(
+        [prompt] { return prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha >= 1.f; }, 60));
+    auto waiting = Shot("tap_to_start");
+    ASSERT_NE(waiting, nullptr);
+    const Color promptText = At(*waiting, PointOf(prompt->GetGameObject(), {0.f, 0.f}));
+    EXPECT_FALSE(Bluish(promptText)) << "the prompt's band over the sky: " << Describe(promptText);
 
     // A click on the gear opens the settings and is not the touch that starts the race; closing
     // them neither; a click in the middle is.
@@ -212,8 +224,10 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     ASSERT_TRUE(Game().hasTouchScreen);
     EXPECT_EQ(race.ui->switchButtonGroup->alpha, 1.f);
     Frames(20);
+    EXPECT_EQ(prompt->GetGameObject().GetComponent<engine::CanvasGroup>()->alpha, 0.f)
+        << "gone with the touch";
 
-    // The level's forms show; the racer's form is greyed and cannot be pressed.
+    // The level's forms show; the racer's form is selected and cannot be pressed.
     const CharacterType current = race.player->currentCharacterType;
     engine::Button* other = nullptr;
     for (engine::Button* b : race.switchButtons) {
@@ -224,14 +238,20 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     ASSERT_NE(other, nullptr) << "level 2 offers a second form";
     auto racing = Shot("race");
     ASSERT_NE(racing, nullptr);
-    const Color greyed = At(*racing, PointOf(SwitchButton(current).GetGameObject(), {-50.f, 0.f}));
-    EXPECT_TRUE(Grey(greyed)) << Describe(greyed);
-    const Color live = At(*racing, PointOf(other->GetGameObject(), {-50.f, 0.f}));
+    // The current form's button is selected, not greyed: its tile in its colour inside a bright
+    // rim, a little larger; the other's tile as bright, in its dark rim.
+    const Color selectedTile = At(*racing, PointOf(SwitchButton(current).GetGameObject(), {-40.f, 0.f}));
+    EXPECT_FALSE(Grey(selectedTile)) << Describe(selectedTile);
+    const Color selectedRim = At(*racing, PointOf(SwitchButton(current).GetGameObject(), {-72.f, 0.f}));
+    EXPECT_TRUE(Yellowish(selectedRim)) << Describe(selectedRim);
+    const Color live = At(*racing, PointOf(other->GetGameObject(), {-40.f, 0.f}));
     EXPECT_FALSE(Grey(live)) << Describe(live);
+    const Color liveRim = At(*racing, PointOf(other->GetGameObject(), {-64.f, 0.f}));
+    EXPECT_FALSE(Yellowish(liveRim)) << Describe(liveRim);
     const Color header = At(*racing, PointOf(*race.hud->HeaderBG, {-200.f, 80.f}));
     EXPECT_TRUE(DarkBlue(header)) << Describe(header);
 
-    // Pressing the other form switches to it; its button is the greyed one now.
+    // Pressing the other form switches to it; its button is the selected one now.
     int otherForm = -1;
     for (size_t i = 0; i < race.switchButtons.size(); ++i) {
         otherForm = race.switchButtons[i] == other ? static_cast<int>(i) : otherForm;
@@ -243,9 +263,9 @@ TEST_F(ScreensTest, APlayerWinsALevelWithTheMouseAndContinuesToTheNext) {
     EXPECT_TRUE(SwitchButton(current).interactable);
     auto switched = Shot("switched");
     ASSERT_NE(switched, nullptr);
-    const Color pressed = At(*switched, PointOf(other->GetGameObject(), {-50.f, 0.f}));
-    EXPECT_TRUE(Grey(pressed)) << Describe(pressed);
-    EXPECT_FALSE(Grey(At(*switched, PointOf(SwitchButton(current).GetGameObject(), {-50.f, 0.f}))));
+    const Color pressed = At(*switched, PointOf(other->GetGameObject(), {-72.f, 0.f}));
+    EXPECT_TRUE(Yellowish(pressed)) << Describe(pressed);
+    EXPECT_FALSE(Yellowish(At(*switched, PointOf(SwitchButton(current).GetGameObject(), {-64.f, 0.f}))));
 
     // The finish: the end screen with the success panel and the continue button over a dimmed
     // race (not a white picture).

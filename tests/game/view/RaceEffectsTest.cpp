@@ -187,7 +187,7 @@ TEST_F(RaceEffects, EverySpawnedEffectBurstsItsParticlesAndHasNoneLeftBeforeItGo
     }
 }
 
-TEST_F(RaceEffects, APerfectSwitchShowsItsWordAboveTheRacerRisingAndFading) {
+TEST_F(RaceEffects, APerfectSwitchShowsItsWordBesideTheRacerRisingAndFading) {
     GameObject& level = scene->CreateGameObject("Level");
     auto& zone = scene->CreateGameObject("Zone", &level.GetTransform()).AddComponent<PerfectTrigger>();
     UseTrackEffects(level, StandaloneRaceEffects(look.effects));
@@ -200,13 +200,37 @@ TEST_F(RaceEffects, APerfectSwitchShowsItsWordAboveTheRacerRisingAndFading) {
     EXPECT_EQ(text->text, look.effects.perfectText);
     StepFrames(2);
     const Vector3 early = word->Position();
-    EXPECT_NEAR(early.x, 10.f, 0.01f);
-    EXPECT_GT(early.y, 1.3f) << "up by the racer's body, whatever the effect's own turn";
+    // Beside the racer, not on it (where the HUD's badge shows above its head): behind it along
+    // the course and nearer the camera than its lane, so that a wall in the lane never hides it.
+    EXPECT_LT(early.x, 9.f);
+    EXPECT_GT(early.x, 7.f);
+    EXPECT_LT(early.z, -1.f) << "towards the camera";
+    EXPECT_GT(early.y, 0.3f) << "up from the ground, whatever the effect's own turn";
+    EXPECT_LT(early.y, 1.f) << "below the racer's head";
+    EXPECT_EQ(text->effect, engine::TextEffect::Outline) << "outlined, to read against the sky";
     EXPECT_NEAR(text->color.a, look.effects.perfectTextColor.a, 0.01f);
     StepFrames(60);
     EXPECT_GT(word->Position().y, early.y + 0.5f);
     StepFrames(30);
     EXPECT_LT(text->color.a, 0.05f) << "gone before the effect's object";
+}
+
+TEST_F(RaceEffects, TwoQuickPerfectSwitchesShowOneWordNotAPile) {
+    GameObject& level = scene->CreateGameObject("Level");
+    auto& zone = scene->CreateGameObject("Zone", &level.GetTransform()).AddComponent<PerfectTrigger>();
+    UseTrackEffects(level, StandaloneRaceEffects(look.effects));
+    GameObject& first =
+        engine::Instantiate(zone.perfectFx, *scene, {10.f, 0.f, 0.f}, engine::math::Euler(0.f, 0.f, 0.f));
+    StepFrames(10);
+    auto* firstText = first.GetTransform().Find("PerfectText")->GetGameObject().GetComponent<engine::Text>();
+    EXPECT_GT(firstText->color.a, 0.5f);
+    GameObject& second =
+        engine::Instantiate(zone.perfectFx, *scene, {12.f, 0.f, 0.f}, engine::math::Euler(0.f, 0.f, 0.f));
+    StepFrames(2);
+    auto* secondText =
+        second.GetTransform().Find("PerfectText")->GetGameObject().GetComponent<engine::Text>();
+    EXPECT_EQ(firstText->color.a, 0.f) << "the older word gives way";
+    EXPECT_GT(secondText->color.a, 0.5f);
 }
 
 struct EffectsCase {

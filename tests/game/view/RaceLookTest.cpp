@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -126,7 +127,7 @@ TEST_F(RaceLookTest, EachTerrainKindGetsItsColourSizedToItsCollider) {
     EXPECT_EQ(brickTones, (std::set<int>{0, 1})) << "bricks in two orange tones, nothing else";
 }
 
-TEST_F(RaceLookTest, SevenFormsHaveTheirOwnBodiesAndThePlayersCapIsNotTheRivals) {
+TEST_F(RaceLookTest, SevenFormsHaveTheirOwnBodiesAndThePlayerAndTheRivalTheirOwnTones) {
     const RaceTuning tuning;
     engine::GameObject& player = BuildRacer(*scene, false, tuning);
     engine::GameObject& rival = BuildRacer(*scene, true, tuning);
@@ -147,7 +148,8 @@ TEST_F(RaceLookTest, SevenFormsHaveTheirOwnBodiesAndThePlayersCapIsNotTheRivals)
                 engine::GameObject& object = part->GetGameObject();
                 parts += object.Name() + ",";
                 EXPECT_EQ(object.GetComponent<engine::Collider>(), nullptr) << "looks do not collide";
-                bodyColoured = bodyColoured || Same(OwnColor(object), C::kForms[k]);
+                bodyColoured =
+                    bodyColoured || Same(OwnColor(object), racer == &rival ? C::RivalForm(k) : C::kForms[k]);
                 capped = capped || (object.Name() == "Cap" && Same(OwnColor(object), cap));
             }
             EXPECT_TRUE(bodyColoured) << CharacterTypeName(type);
@@ -155,7 +157,24 @@ TEST_F(RaceLookTest, SevenFormsHaveTheirOwnBodiesAndThePlayersCapIsNotTheRivals)
             shapes.insert(parts);
         }
         EXPECT_EQ(shapes.size(), static_cast<size_t>(kCharacterTypeCount));
+        engine::Transform* marker = racer->GetTransform().Find("Marker");
+        ASSERT_NE(marker, nullptr) << "a marker over the head";
+        EXPECT_TRUE(Same(OwnColor(marker->GetGameObject()), cap));
     }
+    // No form of the player looks like any form of the rival, and the breaker is not the colour of
+    // the breakable walls.
+    for (int a = 0; a < kCharacterTypeCount; ++a) {
+        for (int b = 0; b < kCharacterTypeCount; ++b) {
+            const engine::Color p = C::kForms[a];
+            const engine::Color r = C::RivalForm(b);
+            EXPECT_GT(std::fabs(p.r - r.r) + std::fabs(p.g - r.g) + std::fabs(p.b - r.b), 0.15f)
+                << a << " " << b;
+        }
+    }
+    const engine::Color breaker = C::kForms[static_cast<int>(CharacterType::muscle)];
+    EXPECT_GT(std::fabs(breaker.r - C::kBrick.r) + std::fabs(breaker.g - C::kBrick.g) +
+                  std::fabs(breaker.b - C::kBrick.b),
+              0.4f);
 }
 
 // [SECTION] In a window ----------------------------------------------------------------------------
@@ -210,11 +229,14 @@ TEST(RaceLookWindowTest, TheWindowShowsSkyTerrainAndBothRacersAtTheStart) {
     const int sky = image.Count([](int r, int g, int b) { return b > 220 && g > 170 && r > 110 && r < 170; });
     const int grass = image.Count([](int r, int g, int b) { return g > r + 40 && g > b + 40; });
     const int runners = image.Count([](int r, int g, int b) { return r > 140 && g < 60 && b < 60; });
+    const int rivalRunner =
+        image.Count([](int r, int g, int b) { return r > 80 && g < 45 && b > 30 && b < r; });
     const int playerCap = image.Count([](int r, int g, int b) { return r > 200 && g > 180 && b < 90; });
     const int rivalCap = image.Count([](int r, int g, int b) { return r > 200 && g < 130 && b > 140; });
-    EXPECT_GT(sky, all / 4) << "sky";
+    EXPECT_GT(sky, all / 6) << "sky above the hills and clouds";
     EXPECT_GT(grass, all / 20) << "ground";
-    EXPECT_GT(runners, 200) << "both racers start as red runners";
+    EXPECT_GT(runners, 100) << "the player starts as a red runner";
+    EXPECT_GT(rivalRunner, 100) << "the rival as a darker, purple-red one";
     EXPECT_GT(playerCap, 30) << "the player's yellow cap";
     EXPECT_GT(rivalCap, 30) << "the rival's pink cap";
     fs::remove_all(root);
