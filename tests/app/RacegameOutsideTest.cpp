@@ -2,6 +2,7 @@
 // read from --content DIR, a copy of content/ with one change, refused with the file, the place and
 // the valid range, never a crash; the flags, their refusals said once, and the usage line; a
 // headless run's own data folder.
+#include "RacegameExecutable.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -22,10 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// The executable built beside this test (build/<dir>/app/racegame).
-fs::path Racegame() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
-}
+using test::Racegame;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -2,6 +2,7 @@
 // never loads SDL (nor the forty libraries it brings: X11, Wayland, PulseAudio, ...); a window loads
 // it when it opens. The dynamic loader's own report (LD_DEBUG=files) says which libraries a run
 // loaded and why.
+#include "RacegameExecutable.h"
 #include "Display.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Racegame() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
-}
+using test::Racegame;
 
 // What the dynamic loader reported while racegame ran with `flags`; empty when it failed.
 std::string LoadedLibraries(const std::string& flags) {

@@ -1,5 +1,6 @@
 // Whole races through the game executable: racegame --headless with a bot, reading its report
 // (one JSON object per race).
+#include "RacegameExecutable.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/net/LocalHttpServer.h"
 
@@ -24,10 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// The executable built beside this test (build/<dir>/app/racegame).
-fs::path Racegame() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
-}
+using test::Racegame;
 
 class RacegameTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // `racegame --trace FILE`: a headless race leaves a trace with the start-up stages, the scene loads,
 // every frame's logic, physics and drawing, and the moments a person would look for.
+#include "RacegameExecutable.h"
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -15,9 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-fs::path Racegame() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
-}
+using test::Racegame;
 
 TEST(TraceRunTest, AHeadlessRaceIsTracedFromStartToFinish) {
     const fs::path root = fs::path(::testing::TempDir()) / ("racegame_trace_" + std::to_string(getpid()));

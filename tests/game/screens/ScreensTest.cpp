@@ -4,6 +4,7 @@
 // level, the first level's tutorial screen, the settings screen that pauses the game and whose
 // sound toggle changes the stored effects volume, and the safe area of a phone with a notch. Each
 // screen is photographed and the picture checked where the buttons and panels must be.
+#include "RacegameExecutable.h"
 #include "Display.h"
 #include "game/manager/RaceFixture.h"
 
@@ -488,10 +489,7 @@ TEST_F(ScreensTest, ANotchedScreenKeepsTheHeaderAndButtonsInItsSafeArea) {
     EXPECT_TRUE(DarkBlue(panel)) << Describe(panel);
 }
 
-// The executable built beside this test (build/<dir>/app/racegame).
-std::filesystem::path Racegame() {
-    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
-}
+using test::Racegame;
 
 TEST_F(ScreensTest, TheLevelCoinsAndSoundSettingComeBackAfterAQuit) {
     ASSERT_TRUE(std::filesystem::exists(Racegame()))

@@ -1,5 +1,6 @@
 // `racegame --gles`: a phone's OpenGL ES 3.0 context draws the race as the desktop context does
 // (under Xvfb, Mesa gives both): the same frame of a windowed race on each, compared pixel by pixel.
+#include "RacegameExecutable.h"
 #include "Display.h"
 
 // The implementation comes with the engine's textures.
@@ -19,9 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path Racegame() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
-}
+using test::Racegame;
 
 struct Shot {
     int width = 0;

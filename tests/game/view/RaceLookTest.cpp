@@ -1,5 +1,6 @@
 // The race's look: which piece gets which colour and shape (headless), and what racegame shows in a
 // window (under Xvfb: a screenshot read back and searched for the terrain and racer colours).
+#include "RacegameExecutable.h"
 #include "Display.h"
 #include "EngineFixture.h"
 
@@ -179,9 +180,7 @@ TEST_F(RaceLookTest, SevenFormsHaveTheirOwnBodiesAndThePlayerAndTheRivalTheirOwn
 
 // [SECTION] In a window ----------------------------------------------------------------------------
 
-fs::path Racegame() {
-    return fs::canonical("/proc/self/exe").parent_path().parent_path() / "app" / "racegame";
-}
+using test::Racegame;
 
 struct Pixels {
     int width = 0;
