@@ -28,11 +28,6 @@ CURLcode curl_global_init(long flags) {
     return real(flags);
 }
 
-void curl_global_cleanup(void) {
-    RACE_CURL_REAL(curl_global_cleanup);
-    real();
-}
-
 CURL* curl_easy_init(void) {
     RACE_CURL_REAL(curl_easy_init);
     return real();
@@ -40,11 +35,6 @@ CURL* curl_easy_init(void) {
 
 void curl_easy_cleanup(CURL* curl) {
     RACE_CURL_REAL(curl_easy_cleanup);
-    real(curl);
-}
-
-void curl_easy_reset(CURL* curl) {
-    RACE_CURL_REAL(curl_easy_reset);
     real(curl);
 }
 
@@ -135,11 +125,6 @@ CURLMcode curl_multi_wakeup(CURLM* multi) {
 CURLMsg* curl_multi_info_read(CURLM* multi, int* msgs_in_queue) {
     RACE_CURL_REAL(curl_multi_info_read);
     return real(multi, msgs_in_queue);
-}
-
-const char* curl_multi_strerror(CURLMcode code) {
-    RACE_CURL_REAL(curl_multi_strerror);
-    return real(code);
 }
 
 } // extern "C"

@@ -80,11 +80,6 @@ int SDLCALL SDL_GL_SetAttribute(SDL_GLattr attr, int value) {
     return real(attr, value);
 }
 
-int SDLCALL SDL_GL_GetAttribute(SDL_GLattr attr, int* value) {
-    RACE_SDL_REAL(SDL_GL_GetAttribute);
-    return real(attr, value);
-}
-
 int SDLCALL SDL_GL_SetSwapInterval(int interval) {
     RACE_SDL_REAL(SDL_GL_SetSwapInterval);
     return real(interval);
@@ -93,11 +88,6 @@ int SDLCALL SDL_GL_SetSwapInterval(int interval) {
 void SDLCALL SDL_GL_SwapWindow(SDL_Window* window) {
     RACE_SDL_REAL(SDL_GL_SwapWindow);
     real(window);
-}
-
-void* SDLCALL SDL_GL_GetProcAddress(const char* proc) {
-    RACE_SDL_REAL(SDL_GL_GetProcAddress);
-    return real(proc);
 }
 
 const char* SDLCALL SDL_GetCurrentVideoDriver(void) {
@@ -123,36 +113,6 @@ Uint64 SDLCALL SDL_GetPerformanceFrequency(void) {
 void SDLCALL SDL_GetWindowSize(SDL_Window* window, int* w, int* h) {
     RACE_SDL_REAL(SDL_GetWindowSize);
     real(window, w, h);
-}
-
-void SDLCALL SDL_SetWindowSize(SDL_Window* window, int w, int h) {
-    RACE_SDL_REAL(SDL_SetWindowSize);
-    real(window, w, h);
-}
-
-void SDLCALL SDL_SetWindowTitle(SDL_Window* window, const char* title) {
-    RACE_SDL_REAL(SDL_SetWindowTitle);
-    real(window, title);
-}
-
-Uint32 SDLCALL SDL_GetWindowFlags(SDL_Window* window) {
-    RACE_SDL_REAL(SDL_GetWindowFlags);
-    return real(window);
-}
-
-int SDLCALL SDL_Init(Uint32 flags) {
-    RACE_SDL_REAL(SDL_Init);
-    return real(flags);
-}
-
-void SDLCALL SDL_Quit(void) {
-    RACE_SDL_REAL(SDL_Quit);
-    real();
-}
-
-Uint32 SDLCALL SDL_WasInit(Uint32 flags) {
-    RACE_SDL_REAL(SDL_WasInit);
-    return real(flags);
 }
 
 int SDLCALL SDL_InitSubSystem(Uint32 flags) {
@@ -187,41 +147,6 @@ void SDLCALL SDL_PauseAudioDevice(SDL_AudioDeviceID dev, int pause_on) {
     real(dev, pause_on);
 }
 
-void SDLCALL SDL_LockAudioDevice(SDL_AudioDeviceID dev) {
-    RACE_SDL_REAL(SDL_LockAudioDevice);
-    real(dev);
-}
-
-void SDLCALL SDL_UnlockAudioDevice(SDL_AudioDeviceID dev) {
-    RACE_SDL_REAL(SDL_UnlockAudioDevice);
-    real(dev);
-}
-
-int SDLCALL SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len) {
-    RACE_SDL_REAL(SDL_QueueAudio);
-    return real(dev, data, len);
-}
-
-Uint32 SDLCALL SDL_GetQueuedAudioSize(SDL_AudioDeviceID dev) {
-    RACE_SDL_REAL(SDL_GetQueuedAudioSize);
-    return real(dev);
-}
-
-void SDLCALL SDL_ClearQueuedAudio(SDL_AudioDeviceID dev) {
-    RACE_SDL_REAL(SDL_ClearQueuedAudio);
-    real(dev);
-}
-
-SDL_AudioStatus SDLCALL SDL_GetAudioDeviceStatus(SDL_AudioDeviceID dev) {
-    RACE_SDL_REAL(SDL_GetAudioDeviceStatus);
-    return real(dev);
-}
-
-const char* SDLCALL SDL_GetCurrentAudioDriver(void) {
-    RACE_SDL_REAL(SDL_GetCurrentAudioDriver);
-    return real();
-}
-
 int SDLCALL SDL_OpenURL(const char* url) {
     RACE_SDL_REAL(SDL_OpenURL);
     return real(url);
@@ -240,36 +165,6 @@ SDL_bool SDLCALL SDL_SetHint(const char* name, const char* value) {
 char* SDLCALL SDL_getenv(const char* name) {
     RACE_SDL_REAL(SDL_getenv);
     return real(name);
-}
-
-Uint32 SDLCALL SDL_GetTicks(void) {
-    RACE_SDL_REAL(SDL_GetTicks);
-    return real();
-}
-
-Uint64 SDLCALL SDL_GetTicks64(void) {
-    RACE_SDL_REAL(SDL_GetTicks64);
-    return real();
-}
-
-Uint32 SDLCALL SDL_GetMouseState(int* x, int* y) {
-    RACE_SDL_REAL(SDL_GetMouseState);
-    return real(x, y);
-}
-
-void SDLCALL SDL_StartTextInput(void) {
-    RACE_SDL_REAL(SDL_StartTextInput);
-    real();
-}
-
-void SDLCALL SDL_StopTextInput(void) {
-    RACE_SDL_REAL(SDL_StopTextInput);
-    real();
-}
-
-void SDLCALL SDL_free(void* mem) {
-    RACE_SDL_REAL(SDL_free);
-    real(mem);
 }
 
 SDL_Window* SDLCALL SDL_GL_GetCurrentWindow(void) {
