@@ -323,15 +323,7 @@ private:
             }
             columns[15].OptionalInt(e.fps);
         }
-        std::vector<std::string> texts;
-        std::vector<const char*> values;
-        for (ArrayText& c : columns) {
-            texts.push_back(c.Finish());
-        }
-        for (const std::string& t : texts) {
-            values.push_back(t.c_str());
-        }
-        const Result r = _writer.Run(kInsertEvents, values);
+        const Result r = RunWithColumns(kInsertEvents, columns);
         return static_cast<std::size_t>(std::strtoull(PQcmdTuples(r.get()), nullptr, 10));
     }
 
@@ -344,15 +336,20 @@ private:
             columns[3].Text(p.appVersion);
             columns[4].Text(p.sdkVersion);
         }
+        RunWithColumns(kInsertPings, columns);
+    }
+
+    // One array parameter per column: the rows go in a single statement.
+    Result RunWithColumns(const char* sql, std::vector<ArrayText>& columns) {
         std::vector<std::string> texts;
-        std::vector<const char*> values;
         for (ArrayText& c : columns) {
             texts.push_back(c.Finish());
         }
+        std::vector<const char*> values;
         for (const std::string& t : texts) {
             values.push_back(t.c_str());
         }
-        _writer.Run(kInsertPings, values);
+        return _writer.Run(sql, values);
     }
 
     Connection _writer;
