@@ -114,6 +114,7 @@ bool AudioMixer::OpenDevice() {
         _outputRate = have.freq;
     }
     _device = device;
+    MakeVoicesSamples();
     SDL_PauseAudioDevice(device, 0);
     Log::Info("[Audio] device open at " + std::to_string(have.freq) + " Hz, " + std::to_string(kVoiceCount) +
               " voices");
@@ -161,6 +162,9 @@ VoiceHandle AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume
     Record(*clip, volume, pitch, group);
     if (clip->SampleFrames() == 0) {
         return {}; // nothing to hear, and no voice taken from a sound that is
+    }
+    if (IsHeard()) {
+        clip->Samples(); // made here, on the main thread, before the mix reads them
     }
 
     VoiceHandle handle;
@@ -428,6 +432,7 @@ bool AudioMixer::StartCapture(const std::string& path) {
         return false;
     }
     std::vector<float> ring(static_cast<size_t>(_outputRate) * 2 * 2); // two seconds
+    MakeVoicesSamples();
     {
         std::lock_guard<std::mutex> guard(_lock);
         _ring.swap(ring);
@@ -462,6 +467,15 @@ bool AudioMixer::StopCapture() {
         Log::Info("[Audio] capture written: " + path + ", " + std::to_string(frames) + " frames");
     }
     return written;
+}
+
+void AudioMixer::MakeVoicesSamples() {
+    // _clips is the main thread's: the sounds playing unheard so far, heard from now on.
+    for (const auto& clip : _clips) {
+        if (clip) {
+            clip->Samples();
+        }
+    }
 }
 
 void AudioMixer::Record(const AudioClip& clip, float volume, float pitch, MixerGroup group) {
