@@ -6,9 +6,7 @@
 
 namespace engine {
 
-Scene::~Scene() {
-    DestroyAllNow();
-}
+Scene::~Scene() { DestroyAllNow(); }
 
 GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
