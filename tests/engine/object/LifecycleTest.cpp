@@ -315,3 +315,48 @@ TEST_F(Lifecycle, UpdatesKeepTheirOrderAsComponentsLeaveJoinAndComeBack) {
     notes[3]->SetEnabled(true);
     EXPECT_EQ(frame(), (Order{"e", "f", "g", "b", "d"}));
 }
+
+namespace {
+
+// At its Start makes three objects with a journal each (waiting for their Start behind every
+// component that waited with it); at its first Update destroys the middle one, whose Start has not
+// run yet.
+class Maker : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::vector<GameObject*> made;
+    void Start() override {
+        for (const char* name : {"m0", "m1", "m2"}) {
+            GameObject& o = GetGameObject().GetScene().CreateGameObject(name);
+            o.AddComponent<Journal>(*log, name);
+            made.push_back(&o);
+        }
+    }
+    void Update() override {
+        if (made.size() == 3) {
+            Destroy(*made[1]);
+            made.erase(made.begin() + 1);
+        }
+    }
+};
+
+} // namespace
+
+// A component that goes away before its Start never starts (nor is looked at again: the sanitizer
+// build would see a freed one read), and those that waited with it start once, in order.
+TEST_F(Lifecycle, AComponentGoneBeforeItsStartIsForgottenAndTheOthersStart) {
+    for (int i = 0; i < 5; ++i) {
+        scene->CreateGameObject("early").AddComponent<Journal>(log, "early");
+    }
+    GameObject& maker = scene->CreateGameObject("maker");
+    maker.AddComponent<Maker>().log = &log;
+    StepFrames(3);
+    std::vector<std::string> starts;
+    for (const std::string& line : log) {
+        if (line.ends_with(":Start") || line.ends_with(":OnDestroy")) {
+            starts.push_back(line);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<std::string>{"early:Start", "early:Start", "early:Start", "early:Start",
+                                                "early:Start", "m1:OnDestroy", "m0:Start", "m2:Start"}));
+}
