@@ -55,9 +55,9 @@ Bounds Bounds::Transformed(const Matrix4& m) const {
 Mesh::Mesh(std::string name) : _name(std::move(name)), _id(NextResourceId()) {}
 
 Mesh::Mesh(const Mesh& other)
-    : _name(other._name), _positions(other._positions), _normals(other._normals), _colors(other._colors),
-      _uvs(other._uvs), _tangents(other._tangents), _indices(other._indices), _subMeshes(other._subMeshes),
-      _bounds(other._bounds), _id(NextResourceId()), _build(other._build) {}
+    : _name(other._name), _positions(other.Built()._positions), _normals(other._normals),
+      _colors(other._colors), _uvs(other._uvs), _tangents(other._tangents), _indices(other._indices),
+      _subMeshes(other._subMeshes), _bounds(other._bounds), _id(NextResourceId()) {}
 
 std::shared_ptr<Mesh> Mesh::Deferred(std::string name, Build build) {
     auto mesh = std::make_shared<Mesh>(std::move(name));

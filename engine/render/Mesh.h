@@ -5,7 +5,8 @@
 // A mesh counts its changes (Version) so that a GPU copy is refreshed only when it changed.
 // A mesh may be made with the code that fills it (Mesh::Deferred): that code runs at the first
 // reading or change of its geometry, so a mesh that nothing draws (a headless run) costs neither
-// the time to make it nor its memory. Meshes are read and changed on one thread (the main one).
+// the time to make it nor its memory. Meshes are read and changed on one thread (the main one);
+// a deferred mesh is one Deferred made (never a const object).
 
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
@@ -47,7 +48,7 @@ class Mesh {
 public:
     explicit Mesh(std::string name = "Mesh");
     ~Mesh();
-    // A copy of a mesh not yet made is made when it is first read, the same as the original.
+    // A copy has the original's geometry (made first if it was not yet).
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh&) = delete;
 

@@ -203,11 +203,11 @@ TEST(MeshTest, ChangesAndCopiesOfADeferredMeshActOnItsMadeGeometry) {
 
     const auto original = Mesh::Deferred("Lazy", CountedTriangles(calls));
     const Mesh copy(*original);
-    EXPECT_FALSE(copy.IsBuilt()) << "a copy of a mesh not made is not made either";
+    EXPECT_TRUE(original->IsBuilt()) << "a copy takes the made geometry";
     ExpectSameGeometry(copy, eager);
-    EXPECT_FALSE(original->IsBuilt()) << "reading the copy leaves the original as it was";
     ExpectSameGeometry(*original, eager);
-    EXPECT_EQ(calls, 3);
+    EXPECT_NE(copy.Id(), original->Id());
+    EXPECT_EQ(calls, 2);
 
     // Replacing or clearing the whole geometry never needs what the code would have made.
     const auto replaced = Mesh::Deferred("Lazy", CountedTriangles(calls));
@@ -220,7 +220,7 @@ TEST(MeshTest, ChangesAndCopiesOfADeferredMeshActOnItsMadeGeometry) {
     const auto cleared = Mesh::Deferred("Lazy", CountedTriangles(calls));
     cleared->Clear();
     EXPECT_EQ(cleared->VertexCount(), 0);
-    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(MeshTest, TangentsAreOptionalMatchTheVerticesAndGoWithANewCount) {
