@@ -83,6 +83,8 @@ public:
 
 private:
     void UpdateDrawableSize();
+    // Closes the audio device this window opened (waiting for an opening still running).
+    void CloseAudio();
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr; // SDL_GLContext
