@@ -191,7 +191,7 @@ private:
     std::vector<Parameter> _parameters;
     std::vector<PlayRecord> _history;
     uint64_t _serial = 0;
-    uint32_t _device = 0; // SDL device id, 0 for the null device
+    uint32_t _device = 0;  // SDL device id, 0 for the null device
     bool _opening = false; // a device is being opened in the background: voices wait for it
     std::unique_ptr<Opening> _openingResult;
     void* _opener = nullptr; // SDL_Thread

@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/Camera.h"
@@ -205,8 +206,12 @@ void RenderSystem::Impl::EnsureAtlas() {
     if (atlas) {
         return;
     }
-    atlas = detail::MakeShapeAtlas();
+    {
+        trace::Span span("icon atlas", "render");
+        atlas = detail::MakeShapeAtlas();
+    }
     if (!fontTried) {
+        trace::Span span("font", "render");
         fontTried = true;
         font.Load(Font::kDefaultPath, atlas, 0, detail::kFontRows);
     }
@@ -1227,7 +1232,10 @@ int RenderSystem::Draw() {
     for (const auto& entry : s.canvases) {
         s.UiTree(entry.canvas->GetGameObject(), RectTransformUtility::CanvasFrame(*entry.canvas), 1.f, true);
     }
-    s.stats.drawCalls = s.backend->Submit(s.frame);
+    {
+        trace::Span span("submit", "render");
+        s.stats.drawCalls = s.backend->Submit(s.frame);
+    }
     _stats = s.stats;
     return _stats.drawCalls;
 }

@@ -253,7 +253,8 @@ bool WindowDriver::Open(const WindowOptions& options) {
     trace::Complete("video init", "start-up", mark);
     // The device is probed on a thread of its own while the window and its context are made; the
     // mixer holds the sounds played meanwhile until it is there.
-    if (options.openAudio && !AudioMixer::Instance().HasDevice() && !AudioMixer::Instance().IsOpeningDevice()) {
+    if (options.openAudio && !AudioMixer::Instance().HasDevice() &&
+        !AudioMixer::Instance().IsOpeningDevice()) {
         AudioMixer::Instance().OpenDeviceInBackground();
         _audioOpened = true;
     }
@@ -282,7 +283,8 @@ bool WindowDriver::Open(const WindowOptions& options) {
     mark = trace::Now();
     _context = SDL_GL_CreateContext(_window);
     if (_context == nullptr) {
-        Log::Error(std::string("[Window] no ") + contextName + " context (" + SDL_GetError() + "): " + kHeadlessHint);
+        Log::Error(std::string("[Window] no ") + contextName + " context (" + SDL_GetError() +
+                   "): " + kHeadlessHint);
         Close();
         return false;
     }
