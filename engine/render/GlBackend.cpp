@@ -395,6 +395,11 @@ private:
             glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                          static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(uint32_t)),
                          mesh.Triangles().data(), GL_STATIC_DRAW);
+            // The GL has its copy; a scratch the size of a whole static batch is not kept for the
+            // rare next upload of one.
+            if (_upload.capacity() > kUploadKeptVertices) {
+                std::vector<MeshVertex>().swap(_upload);
+            }
         }
     }
 
@@ -445,6 +450,7 @@ private:
     GLuint _streamVao = 0, _streamVbo = 0, _streamIbo = 0;
     std::unordered_map<uint64_t, GpuMesh> _meshes;
     std::unordered_map<uint64_t, GpuTexture> _textures;
+    static constexpr size_t kUploadKeptVertices = 16384;
     std::vector<MeshVertex> _upload;
     int _width = 1, _height = 1;
 };

@@ -329,6 +329,19 @@ void RenderSystem::Impl::Merge(StaticBatch& b) {
     std::vector<Color> colors;
     std::vector<Vector2> uvs;
     std::vector<uint32_t> indices;
+    // Sized once: a world's batches hold a few hundred thousand vertices, and growing them by
+    // doubling raised the heap's peak by the copies and the spare room.
+    size_t vertexCount = 0;
+    size_t indexCount = 0;
+    for (const MeshRenderer* r : b.members) {
+        vertexCount += static_cast<size_t>(r->GetMesh()->VertexCount());
+        indexCount += r->GetMesh()->Triangles().size();
+    }
+    positions.reserve(vertexCount);
+    normals.reserve(vertexCount);
+    colors.reserve(vertexCount);
+    uvs.reserve(vertexCount);
+    indices.reserve(indexCount);
     b.versions.clear();
     for (MeshRenderer* r : b.members) {
         const Mesh& m = *r->GetMesh();
