@@ -537,6 +537,42 @@ TEST(AudioDevice, ASoundPlayedWhileTheDeviceOpensIsHeardWholeOnceItIs) {
     mixer.Reset();
 }
 
+// The game never waits for the device: its frames call Update, and one of them takes the device
+// over once it has opened; the sound that waited then plays out on it.
+TEST(AudioDevice, TheFramesTakeTheDeviceOverOnceItHasOpened) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "race_audio_frames_test.raw";
+    std::filesystem::remove(file);
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.Reset();
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
+        mixer.OpenDeviceInBackground();
+        const VoiceHandle v = mixer.Play(Constant("early", 0.5f, 2400));
+        for (int i = 0; i < 1000 && !mixer.HasDevice(); ++i) { // at most 5 s of frames
+            mixer.Update(0.005f);
+            SDL_Delay(5);
+        }
+        ASSERT_TRUE(mixer.HasDevice());
+        EXPECT_FALSE(mixer.IsOpeningDevice());
+        for (int i = 0; i < 1000 && mixer.IsPlaying(v); ++i) {
+            mixer.Update(0.005f);
+            SDL_Delay(5);
+        }
+        EXPECT_FALSE(mixer.IsPlaying(v));
+        mixer.Close();
+        const auto bytes = static_cast<std::streamsize>(std::filesystem::file_size(file));
+        std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
+        std::ifstream in(file, std::ios::binary);
+        in.read(reinterpret_cast<char*>(samples.data()), bytes);
+        EXPECT_GT(std::count_if(samples.begin(), samples.end(),
+                                [](float s) { return std::fabs(s - 0.5f) < 0.01f; }),
+                  4000);
+    }
+    std::filesystem::remove(file);
+    mixer.Reset();
+}
+
 // Where no device opens, the one warning is logged when the opening ends, and the sounds that
 // waited for it go on as on the null device.
 TEST(AudioDevice, AnOpeningThatFindsNoDeviceWarnsOnceAndGoesOnAsTheNullDevice) {
