@@ -403,25 +403,32 @@ private:
         }
     }
 
+    // The vertices go over in runs of a small scratch: the GL keeps a copy of its own, so a scratch
+    // of the whole mesh (a static batch: megabytes) would only add to the peak.
     void Upload(GpuMesh& g, const Mesh& mesh) {
-        _upload.resize(static_cast<size_t>(mesh.VertexCount()));
-        for (size_t i = 0; i < _upload.size(); ++i) {
-            const Vector3& p = mesh.Vertices()[i];
-            const Vector3& n = mesh.Normals()[i];
-            const Vector2& uv = mesh.UVs()[i];
-            _upload[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, PackColor(mesh.Colors()[i]), {uv.x, uv.y}};
-        }
+        const size_t count = static_cast<size_t>(mesh.VertexCount());
+        const std::vector<Vector3>& positions = mesh.Vertices();
+        const std::vector<Vector3>& normals = mesh.Normals();
+        const std::vector<Vector2>& uvs = mesh.UVs();
+        const std::vector<Color>& colors = mesh.Colors();
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_upload.size() * sizeof(MeshVertex)),
-                     _upload.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(MeshVertex)), nullptr,
+                     GL_STATIC_DRAW);
+        _upload.resize(std::min(count, kUploadRunVertices));
+        for (size_t first = 0; first < count; first += kUploadRunVertices) {
+            const size_t run = std::min(kUploadRunVertices, count - first);
+            for (size_t k = 0; k < run; ++k) {
+                const Vector3& p = positions[first + k];
+                const Vector3& n = normals[first + k];
+                const Vector2& uv = uvs[first + k];
+                _upload[k] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, PackColor(colors[first + k]), {uv.x, uv.y}};
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(MeshVertex)),
+                            static_cast<GLsizeiptr>(run * sizeof(MeshVertex)), _upload.data());
+        }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(uint32_t)),
                      mesh.Triangles().data(), GL_STATIC_DRAW);
-        // The GL has its copy; a scratch the size of a whole static batch is not kept for the
-        // rare next upload of one.
-        if (_upload.capacity() > kUploadKeptVertices) {
-            std::vector<MeshVertex>().swap(_upload);
-        }
     }
 
     int DrawMesh(const FrameData& f, const MeshDraw& d) {
@@ -479,7 +486,7 @@ private:
     GLuint _streamVao = 0, _streamVbo = 0, _streamIbo = 0;
     std::unordered_map<uint64_t, GpuMesh> _meshes;
     std::unordered_map<uint64_t, GpuTexture> _textures;
-    static constexpr size_t kUploadKeptVertices = 16384;
+    static constexpr size_t kUploadRunVertices = 4096;
     std::vector<MeshVertex> _upload;
     int _width = 1, _height = 1;
 };
