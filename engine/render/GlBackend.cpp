@@ -357,6 +357,8 @@ private:
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          t->Pixels().data());
+            // The GL has its copy: pixels that can be made again need not stay on our side.
+            t->LetPixelsGo();
             const GLint filter = t->Filtered() ? GL_LINEAR : GL_NEAREST;
             const GLint wrap = t->Repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);

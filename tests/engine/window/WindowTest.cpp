@@ -337,6 +337,41 @@ TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
     EXPECT_TRUE(redAt(*moved, boxes[2]->GetTransform().Position()));
 }
 
+// The UI atlas (icons and letters) lets its pixels go once the GL has them; a new backend (as after
+// a lost context) has them made again and draws the same picture.
+TEST_F(WindowTest, TheAtlasLetGoAfterUploadDrawsTheSameForANewBackend) {
+    GameObject& root = scene->CreateGameObject("Canvas");
+    root.AddComponent<Canvas>().referenceResolution = {1080.f, 1920.f};
+    GameObject& badge = UiElement(root.GetTransform(), "Badge", {0.5f, 0.5f}, {0.f, 300.f}, {500.f, 300.f});
+    badge.AddComponent<Image>().sprite = {"RoundedRect"};
+    GameObject& label = UiElement(root.GetTransform(), "Label", {0.5f, 0.5f}, {0.f, -200.f}, {900.f, 260.f});
+    auto& text = label.AddComponent<Text>();
+    text.text = "GO!";
+    text.fontSize = 180.f;
+    const auto shoot = [&](const char* name) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(window.Frame());
+        }
+        const std::string path = testing::TempDir() + "/" + name;
+        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
+        return Texture::Load(path);
+    };
+    const auto first = shoot("atlas_let_go_1.png");
+    ASSERT_NE(first, nullptr);
+    const std::shared_ptr<Texture>& atlas = RenderSystem::Instance().DefaultFont().Atlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_FALSE(atlas->HasPixels()) << "the GL has the atlas: ours went";
+    const float w = static_cast<float>(first->Width()), h = static_cast<float>(first->Height());
+    const Pixel badgeAt = At(*first, 0.5f * w, 0.5f * h + 300.f * h / 1920.f);
+    EXPECT_GT(badgeAt.r + badgeAt.g + badgeAt.b, 2.5f) << "the white badge shows";
+
+    ASSERT_TRUE(RenderSystem::Instance().UseGl(false));
+    const auto again = shoot("atlas_let_go_2.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Pixels(), first->Pixels());
+    EXPECT_FALSE(atlas->HasPixels()) << "made again for the new backend, and let go again";
+}
+
 // The shaders keep to OpenGL ES 3.0: they build under an ES 3.0 context with the ES header.
 TEST(GlShaders, BuildForDesktopAndEs) {
     if (!HasDisplay()) {
