@@ -402,6 +402,8 @@ private:
         if (g.version != mesh.Version()) {
             g.version = mesh.Version();
             Upload(g, mesh);
+            // The GL has its copy: a mesh that can make its arrays again need not keep them.
+            mesh.LetGeometryGo();
         }
     }
 
