@@ -14,7 +14,8 @@ each alike. Pin with --cpu (taskset) on a shared machine and say its load averag
   bench/scripts/whole_process.py headless build/release/app/racegame [other/racegame ...]
   bench/scripts/whole_process.py windowed build/release/app/racegame [--floor build/bench/bench/bench_gl_floor]
 
---floor runs bench/floor/GlFloor.cpp in the same Xvfb: a bare SDL window with a GL 3.3 core context
+--race N plays level N with the terrain bot in the window instead of staying on the start screen
+(its peak is the race's). --floor runs bench/floor/GlFloor.cpp in the same Xvfb: a bare SDL window with a GL 3.3 core context
 that draws one triangle with one shader pair (and one that only clears), the memory floor under the
 windowed figure.
 """
@@ -95,6 +96,8 @@ def windowed(args):
                 folder = tempfile.mkdtemp(prefix="whole_process_")
                 trace = os.path.join(folder, "trace.json")
                 command = [exe, "--frames", str(args.frames), "--data-dir", folder, "--trace", trace]
+                if args.race:
+                    command += ["--bot", "terrain", "--level", str(args.race), "--offline"]
                 _, _, peak, status = run_once(pinned(args, command), env)
                 if status != 0:
                     sys.exit(f"{exe} failed with {status}")
@@ -142,6 +145,7 @@ def main():
     parser.add_argument("--levels", type=lambda s: [int(x) for x in s.split(",")], default=list(range(1, 11)))
     parser.add_argument("--cpu", default="", help="a CPU list for taskset, e.g. 7")
     parser.add_argument("--frames", type=int, default=120, help="windowed: frames before the run ends")
+    parser.add_argument("--race", type=int, help="windowed: race this level with the terrain bot (with --frames 900)")
     parser.add_argument("--floor", help="windowed: also run this bench_gl_floor (the platform's floor)")
     parser.add_argument("--display", type=int, default=97, help="windowed: the Xvfb display number")
     args = parser.parse_args()

@@ -337,9 +337,19 @@ TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
     EXPECT_TRUE(redAt(*moved, boxes[2]->GetTransform().Position()));
 }
 
-// The UI atlas (icons and letters) lets its pixels go once the GL has them; a new backend (as after
-// a lost context) has them made again and draws the same picture.
-TEST_F(WindowTest, TheAtlasLetGoAfterUploadDrawsTheSameForANewBackend) {
+// What the GL has copied and can be made again goes: the UI atlas (icons and letters) and a deferred
+// mesh's arrays; a new backend (as after a lost context) has them made again and draws the same.
+TEST_F(WindowTest, WhatTheGlCopiedIsLetGoAndMadeAgainTheSameForANewBackend) {
+    GameObject& cam = scene->CreateGameObject("Camera");
+    cam.SetTag(Camera::kMainCameraTag);
+    cam.GetTransform().SetPosition({0.f, 2.f, -8.f});
+    cam.GetTransform().SetRotation(math::LookRotation(Vector3(0.f, -2.f, 8.f)));
+    cam.AddComponent<Camera>().SetBackgroundColor({0.4f, 0.7f, 1.f, 1.f});
+    const auto ballMesh = primitives::Sphere(1.f);
+    GameObject& ball = scene->CreateGameObject("Ball");
+    auto& ballRenderer = ball.AddComponent<MeshRenderer>();
+    ballRenderer.SetMesh(ballMesh);
+    ballRenderer.SetSharedMaterial(Material::Create("Red", {1.f, 0.1f, 0.1f, 1.f}));
     GameObject& root = scene->CreateGameObject("Canvas");
     root.AddComponent<Canvas>().referenceResolution = {1080.f, 1920.f};
     GameObject& badge = UiElement(root.GetTransform(), "Badge", {0.5f, 0.5f}, {0.f, 300.f}, {500.f, 300.f});
@@ -361,6 +371,10 @@ TEST_F(WindowTest, TheAtlasLetGoAfterUploadDrawsTheSameForANewBackend) {
     const std::shared_ptr<Texture>& atlas = RenderSystem::Instance().DefaultFont().Atlas();
     ASSERT_NE(atlas, nullptr);
     EXPECT_FALSE(atlas->HasPixels()) << "the GL has the atlas: ours went";
+    EXPECT_FALSE(ballMesh->IsBuilt()) << "the GL has the ball: its arrays went";
+    const Vector3 ballOnScreen = Camera::Main()->WorldToScreenPoint(Vector3(0.f));
+    const Pixel ballAt = At(*first, ballOnScreen.x, ballOnScreen.y);
+    EXPECT_GT(ballAt.r, 3.f * ballAt.b) << "the red ball shows";
     const float w = static_cast<float>(first->Width()), h = static_cast<float>(first->Height());
     const Pixel badgeAt = At(*first, 0.5f * w, 0.5f * h + 300.f * h / 1920.f);
     EXPECT_GT(badgeAt.r + badgeAt.g + badgeAt.b, 2.5f) << "the white badge shows";
@@ -370,6 +384,7 @@ TEST_F(WindowTest, TheAtlasLetGoAfterUploadDrawsTheSameForANewBackend) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Pixels(), first->Pixels());
     EXPECT_FALSE(atlas->HasPixels()) << "made again for the new backend, and let go again";
+    EXPECT_FALSE(ballMesh->IsBuilt());
 }
 
 // The shaders keep to OpenGL ES 3.0: they build under an ES 3.0 context with the ES header.
