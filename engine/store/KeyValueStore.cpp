@@ -9,9 +9,12 @@
 
 #include "engine/base/Log.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -111,6 +114,69 @@ template <class Map, class T> bool Assign(Map& values, std::string_view key, T v
     return true;
 }
 
+// Syncs a file's data, or a folder's entries; false when it could not be opened or synced.
+bool SyncPath(const std::string& path, bool folder) {
+    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = (folder ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Makes a new store at `path` (which does not exist) whole or not at all: the schema is written to
+// a file beside it without a journal or syncs, in WAL mode already, then synced once and renamed
+// over. A kill at any moment leaves either no store (a leftover beside it is made again next time)
+// or a whole empty one, for two syncs instead of the eight of a first commit in rollback mode
+// followed by the switch to WAL. Nothing is saved in it before it is whole, so nothing is at risk.
+bool CreateStoreFile(const std::string& path, std::string& reason) {
+    const std::string fresh = path + ".new";
+    std::error_code ignored;
+    for (const std::string& leftover : {fresh, fresh + "-journal", fresh + "-wal", fresh + "-shm"}) {
+        std::filesystem::remove(leftover, ignored);
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        reason = OpenFailure(db, rc);
+        sqlite3_close_v2(db);
+        std::filesystem::remove(fresh, ignored);
+        return false;
+    }
+    sqlite3_close_v2(db);
+    // Journals of an earlier store of this name, deleted without them, must not be read into the
+    // new one.
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::remove(path + journal, ignored);
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::error_code ec;
+    if (!SyncPath(fresh, false)) {
+        ec = std::error_code(errno, std::generic_category());
+    } else {
+        std::filesystem::rename(fresh, path, ec);
+    }
+    if (!ec && !SyncPath(folder.empty() ? "." : folder, true)) {
+        ec = std::error_code(errno, std::generic_category());
+    }
+    if (ec) {
+        reason = "the new store could not be written: " + ec.message();
+        std::filesystem::remove(fresh, ignored);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -158,6 +224,9 @@ bool KeyValueStore::Connection::Open(const std::string& path, std::string& reaso
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
         reason = "it is a directory";
+        return false;
+    }
+    if (!std::filesystem::exists(path, ec) && !ec && !CreateStoreFile(path, reason)) {
         return false;
     }
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -266,6 +335,11 @@ bool KeyValueStore::Connection::Configure(std::string& reason) {
         reason = sqlite3_errmsg(db);
         return false;
     }
+    // Closing leaves the log as it is rather than copying it into the file (two more syncs at every
+    // exit): the next open reads it, and SQLite copies it over on its own once it has grown. The
+    // file always holds its schema (a new store is made whole), so the log is never taken for an
+    // orphan of an empty file.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (!Prepare(db, "BEGIN IMMEDIATE", begin) || !Prepare(db, "COMMIT", commit) ||
         !Prepare(db, "ROLLBACK", rollback) ||
         !Prepare(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", put) ||
