@@ -530,6 +530,39 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithAWarningAndANewStoreTa
     }
 }
 
+// A new store is made beside its name and renamed over: what a killed start left there (a half-made
+// store) is made again, and the log of an earlier store whose file was deleted is not read into it.
+TEST_F(KeyValueStoreTest, ANewStoreIsMadeWholeWhateverWasLeftBesideIt) {
+    namespace fs = std::filesystem;
+    {
+        KeyValueStore old;
+        ASSERT_TRUE(old.Open(StorePath()));
+        old.SetInt("old", 1);
+    } // closing keeps its write-ahead log
+    ASSERT_TRUE(fs::exists(StorePath() + "-wal"));
+    fs::remove(StorePath());
+    std::ofstream(StorePath() + ".new", std::ios::binary) << "half a store";
+
+    ScopedLogCapture log;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    EXPECT_TRUE(log->Entries().size() == 1 && log->Entries()[0].level == LogLevel::Info)
+        << "a new store, with no warning";
+    EXPECT_FALSE(store.HasKey("old"));
+    EXPECT_FALSE(fs::exists(StorePath() + ".new"));
+    store.SetInt("new", 2);
+    ASSERT_TRUE(store.Flush());
+    store.Close();
+    {
+        RawDb raw(StorePath());
+        EXPECT_EQ(raw.QueryText("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(raw.QueryText("PRAGMA journal_mode"), "wal");
+    }
+    ASSERT_TRUE(store.Open(StorePath()));
+    EXPECT_EQ(store.GetInt("new"), 2);
+    EXPECT_FALSE(store.HasKey("old"));
+}
+
 TEST_F(KeyValueStoreTest, EmptyPathIsRefused) {
     ScopedLogCapture log;
     KeyValueStore store;
