@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <unistd.h>
 #include <variant>
 
 using engine::KeyValueStore;
@@ -284,10 +283,9 @@ TEST_F(KeyValueStoreTest, ABackgroundFlushIsDurableOnlyOnceItsCommitIsOnDisk) {
     store.DeleteKey("missing"); // nothing to delete: not a change
     const uint64_t blocked = store.FlushInBackground();
     EXPECT_GT(blocked, first);
-    for (int i = 0; i < 1000 && log->Count(LogLevel::Error, "failed") == 0; ++i) {
-        EXPECT_FALSE(store.IsDurable(blocked)) << "committed under another connection's lock";
-        usleep(5000);
-    }
+    EXPECT_FALSE(store.IsDurable(blocked));
+    // Nothing new to hand over: waits for the writer's attempt, which cannot commit under the lock.
+    EXPECT_FALSE(store.Flush());
     ASSERT_EQ(log->Count(LogLevel::Error, "[KeyValueStore] Flush of '" + StorePath() + "' failed"), 1);
     EXPECT_FALSE(store.IsDurable(blocked));
     EXPECT_TRUE(store.HasPendingChanges()) << "the failed commit's changes wait for the next flush";

@@ -11,7 +11,6 @@
 
 #include <limits>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace {
 
@@ -117,12 +116,10 @@ TEST_F(SavedProgressTest, ARaceWhoseSaveCannotReachTheDiskIsNotReported) {
     }
     ASSERT_TRUE(session.Done());
     ASSERT_EQ(session.Reports().size(), 1u);
-    for (int i = 0; i < 1000 && log->Count(engine::LogLevel::Error, "[KeyValueStore] Flush of") == 0; ++i) {
-        EXPECT_EQ(session.SavedReportCount(), 0u) << "reported before its save reached the disk";
-        usleep(5000);
-    }
-    EXPECT_EQ(log->Count(engine::LogLevel::Error, "[KeyValueStore] Flush of"), 1);
-    EXPECT_EQ(session.SavedReportCount(), 0u);
+    // Waits for the writer's attempts, which cannot commit under the lock.
+    EXPECT_FALSE(store.Flush());
+    EXPECT_GE(log->Count(engine::LogLevel::Error, "[KeyValueStore] Flush of"), 1);
+    EXPECT_EQ(session.SavedReportCount(), 0u) << "reported before its save reached the disk";
     ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(other);
 
