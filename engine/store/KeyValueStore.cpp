@@ -683,12 +683,12 @@ bool KeyValueStore::HasPendingChanges() const {
 bool KeyValueStore::Flush() {
     if (!HasPendingChanges()) {
         // Earlier flushes still on their way are waited for: the state is durable on return.
-        return _writer == nullptr || WaitFor(_lastTicket);
+        return _writer == nullptr || WaitUntilDurable(_lastTicket);
     }
     if (_db == nullptr) {
         return false;
     }
-    return WaitFor(HandOver());
+    return WaitUntilDurable(HandOver());
 }
 
 uint64_t KeyValueStore::FlushInBackground() {
@@ -717,7 +717,10 @@ uint64_t KeyValueStore::HandOver() {
     return _lastTicket;
 }
 
-bool KeyValueStore::WaitFor(uint64_t ticket) {
+bool KeyValueStore::WaitUntilDurable(uint64_t ticket) {
+    if (_writer == nullptr) {
+        return IsDurable(ticket);
+    }
     std::unique_lock lock(_writer->mutex);
     _writer->done.wait(lock, [&] { return _writer->attemptedTicket >= ticket; });
     return IsDurable(ticket);

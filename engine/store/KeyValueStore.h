@@ -78,6 +78,8 @@ public:
     // True once the changes of the flush that gave `ticket` (and of every flush before it) are
     // committed to the file. Ticket 0: true. Tickets count on over Close and Open.
     bool IsDurable(uint64_t ticket) const { return ticket <= _durableTicket.load(std::memory_order_acquire); }
+    // Blocks until the writer's attempt at the ticket's changes has ended; whether it is durable.
+    bool WaitUntilDurable(uint64_t ticket);
     // Changes not yet handed to the writer, or whose commit failed.
     bool HasPendingChanges() const;
 
@@ -103,8 +105,6 @@ private:
     void ApplyPendingTo(ValueMap& values) const;
     // Hands the pending changes (possibly none, to retry a failed commit) to the writer; the ticket.
     uint64_t HandOver();
-    // Waits for the writer's attempt at `ticket`; whether it is durable.
-    bool WaitFor(uint64_t ticket);
     // Commits what the writer was handed, stops and joins it. Pending changes are not handed over.
     void StopWriter();
     void RunWriter();
