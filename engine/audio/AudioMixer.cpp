@@ -83,14 +83,31 @@ AudioMixer::~AudioMixer() {
 }
 
 bool AudioMixer::OpenDevice() {
-    if (_device != 0) {
-        return true;
+    OpenDeviceInBackground();
+    return WaitForDevice();
+}
+
+void AudioMixer::OpenDeviceInBackground() {
+    if (_device != 0 || _opening) {
+        return;
     }
+    _opening = true;
+    _openingResult = std::make_unique<Opening>();
+    _openingResult->mixer = this;
+    _opener = SDL_CreateThread(&AudioMixer::OpenOn, "audio open", _openingResult.get());
+    if (_opener == nullptr) {
+        OpenOn(_openingResult.get()); // no thread to be had: opened here, as before
+    }
+}
+
+int AudioMixer::OpenOn(void* data) {
+    Opening& opening = *static_cast<Opening*>(data);
     QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Warning(std::string("[Audio] no audio output (") + SDL_GetError() +
-                     "): sound is off; sounds are recorded, not heard");
-        return false;
+        opening.failure = std::string("[Audio] no audio output (") + SDL_GetError() +
+                          "): sound is off; sounds are recorded, not heard";
+        opening.done.store(true, std::memory_order_release);
+        return 0;
     }
     SDL_AudioSpec want{};
     want.freq = kOutputRate;
@@ -98,26 +115,50 @@ bool AudioMixer::OpenDevice() {
     want.channels = 2;
     want.samples = kDeviceBufferFrames;
     want.callback = &AudioMixer::DeviceCallback;
-    want.userdata = this;
+    want.userdata = opening.mixer;
     SDL_AudioSpec have{};
-    // Only the rate may differ from what we ask; SDL converts anything else for us.
+    // Only the rate may differ from what we ask; SDL converts anything else for us. The device
+    // opens paused: it mixes nothing until the main thread has taken it over.
     const SDL_AudioDeviceID device =
         SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device == 0) {
-        Log::Warning(std::string("[Audio] no audio device (") + SDL_GetError() +
-                     "): sound is off; sounds are recorded, not heard");
+        opening.failure = std::string("[Audio] no audio device (") + SDL_GetError() +
+                          "): sound is off; sounds are recorded, not heard";
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+    } else {
+        opening.device = device;
+        opening.rate = have.freq;
+    }
+    opening.done.store(true, std::memory_order_release);
+    return 0;
+}
+
+bool AudioMixer::WaitForDevice() {
+    if (_opening) {
+        TakeOverDevice();
+    }
+    return _device != 0;
+}
+
+void AudioMixer::TakeOverDevice() {
+    if (_opener != nullptr) {
+        SDL_WaitThread(static_cast<SDL_Thread*>(_opener), nullptr);
+        _opener = nullptr;
+    }
+    const std::unique_ptr<Opening> opening = std::move(_openingResult);
+    _opening = false;
+    if (opening->device == 0) {
+        Log::Warning(opening->failure);
+        return;
     }
     {
         std::lock_guard<std::mutex> guard(_lock);
-        _outputRate = have.freq;
+        _outputRate = opening->rate;
     }
-    _device = device;
-    SDL_PauseAudioDevice(device, 0);
-    Log::Info("[Audio] device open at " + std::to_string(have.freq) + " Hz, " + std::to_string(kVoiceCount) +
-              " voices");
-    return true;
+    _device = opening->device;
+    SDL_PauseAudioDevice(_device, 0);
+    Log::Info("[Audio] device open at " + std::to_string(opening->rate) + " Hz, " +
+              std::to_string(kVoiceCount) + " voices");
 }
 
 void AudioMixer::OpenNullDevice() {
@@ -125,6 +166,7 @@ void AudioMixer::OpenNullDevice() {
 }
 
 void AudioMixer::Close() {
+    WaitForDevice();
     if (_device != 0) {
         SDL_CloseAudioDevice(_device); // waits for the callback to return
         _device = 0;
@@ -358,12 +400,16 @@ void AudioMixer::DeviceCallback(void* user, unsigned char* stream, int length) {
 }
 
 void AudioMixer::Update(float seconds) {
+    if (_opening && _openingResult->done.load(std::memory_order_acquire)) {
+        TakeOverDevice();
+    }
     std::array<std::shared_ptr<const AudioClip>, kVoiceCount> released;
     {
         std::lock_guard<std::mutex> guard(_lock);
         for (size_t i = 0; i < _voices.size(); ++i) {
             Voice& v = _voices[i];
-            if (v.active && _device == 0 && seconds > 0.f && !_ringOn) {
+            // While a device opens, its sounds wait for it.
+            if (v.active && _device == 0 && !_opening && seconds > 0.f && !_ringOn) {
                 Advance(v, static_cast<double>(seconds) * v.pitch * v.clip->Frequency());
             }
             if (!v.active && _clips[i]) {
@@ -379,7 +425,7 @@ void AudioMixer::Update(float seconds) {
 }
 
 void AudioMixer::PumpCapture(float seconds) {
-    if (_device == 0 && seconds > 0.f) {
+    if (_device == 0 && !_opening && seconds > 0.f) {
         // The null device hears the frame's time now, a chunk at a time, each written at once so
         // that the ring never fills however long the frame was.
         _captureCarry += static_cast<double>(seconds) * _outputRate;
@@ -422,6 +468,8 @@ void AudioMixer::DrainRing() {
 
 bool AudioMixer::StartCapture(const std::string& path) {
     StopCapture();
+    WaitForDevice(); // the file is written at the rate of the device that will be heard
+
     if (!_capture.Open(path, _outputRate, 2)) {
         Log::Error("[Audio] cannot write the capture " + path);
         _capture.Close();

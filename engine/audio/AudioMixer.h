@@ -14,15 +14,25 @@
 // the mix of each frame's time, made in Update on the frame clock (so a headless run records its
 // sounds as they would have been heard).
 //
-// Threads: the main thread calls everything; the audio thread runs Mix. Both take one mutex, held
-// for the copy of a command on the main thread and for one buffer's mix on the audio thread; the
-// audio thread never allocates or frees (clips are released on the main thread, in Update; a
-// capture's samples pass through a ring made at StartCapture and are written on the main thread).
+// Opening the device takes a while (probing the sound servers and ALSA: tens of milliseconds, more
+// without a sound card), so a window opens it in the background (OpenDeviceInBackground) while it
+// sets up the rest. Until the opening has ended the mixer takes sounds as ever, but holds them at
+// their start instead of advancing them on the frame clock: once the device is there they are heard
+// whole; where none opens, the usual one warning is logged and they go on as on the null device.
+// The main thread takes the opened device over in its next Update (or WaitForDevice).
+//
+// Threads: the main thread calls everything; the audio thread runs Mix; the opening thread (SDL's)
+// opens the device (SDL's audio set-up and the device, paused) and hands it over. The main and audio
+// threads take one mutex, held for the copy of a command on the main thread and for one buffer's mix
+// on the audio thread; the audio thread never allocates or frees (clips are released on the main
+// thread, in Update; a capture's samples pass through a ring made at StartCapture and are written on
+// the main thread).
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/WavWriter.h"
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -69,8 +79,17 @@ public:
     // Opens the default SDL output device. Where there is none, logs a warning and keeps (or
     // opens) the null device; returns whether a real device plays.
     bool OpenDevice();
+    // Starts opening the default output device on a thread of its own and returns at once (see
+    // above). Nothing when a device is open or being opened. SDL's video must be set up first, or
+    // not at all: SDL's subsystems are not to be started on two threads at once.
+    void OpenDeviceInBackground();
+    bool IsOpeningDevice() const { return _opening; }
+    // Waits for an opening in the background to end and takes its device over (logging as
+    // OpenDevice does); returns whether a real device plays.
+    bool WaitForDevice();
     void OpenNullDevice();
-    // Stops every voice and closes the device; the mixer goes on as the null device.
+    // Stops every voice and closes the device (an opening still running is waited for first); the
+    // mixer goes on as the null device.
     void Close();
     bool HasDevice() const { return _device != 0; }
     int OutputRate() const { return _outputRate; }
@@ -139,7 +158,20 @@ private:
         MixerGroup group;
     };
 
+    // What the opening thread found, read by the main thread once `done` is set.
+    struct Opening {
+        uint32_t device = 0;
+        int rate = 0;
+        std::string failure; // the warning to log when no device opened
+        std::atomic<bool> done{false};
+        AudioMixer* mixer = nullptr;
+    };
+
     static void DeviceCallback(void* user, unsigned char* stream, int length);
+    // The opening thread's body (an SDL thread, so that SDL frees what it keeps per thread).
+    static int OpenOn(void* opening);
+    // Main thread: joins the opening thread and starts the device it opened, or logs why none did.
+    void TakeOverDevice();
     Voice* Find(VoiceHandle voice);
     const Voice* Find(VoiceHandle voice) const;
     void Record(const AudioClip& clip, float volume, float pitch, MixerGroup group);
@@ -159,7 +191,10 @@ private:
     std::vector<Parameter> _parameters;
     std::vector<PlayRecord> _history;
     uint64_t _serial = 0;
-    uint32_t _device = 0; // SDL device id, 0 for the null device
+    uint32_t _device = 0;  // SDL device id, 0 for the null device
+    bool _opening = false; // a device is being opened in the background: voices wait for it
+    std::unique_ptr<Opening> _openingResult;
+    void* _opener = nullptr; // SDL_Thread
     int _outputRate = kOutputRate;
     // Capture (main thread, except the ring, which is guarded by _lock):
     WavWriter _capture;

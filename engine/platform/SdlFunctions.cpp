@@ -40,6 +40,11 @@ SDL_Window* SDLCALL SDL_CreateWindow(const char* title, int x, int y, int w, int
     return real(title, x, y, w, h, flags);
 }
 
+SDL_Thread* SDLCALL SDL_CreateThread(SDL_ThreadFunction fn, const char* name, void* data) {
+    RACE_SDL_REAL(SDL_CreateThread);
+    return real(fn, name, data);
+}
+
 void SDLCALL SDL_Delay(Uint32 ms) {
     RACE_SDL_REAL(SDL_Delay);
     real(ms);
@@ -175,6 +180,11 @@ SDL_Window* SDLCALL SDL_GL_GetCurrentWindow(void) {
 void SDLCALL SDL_GL_ResetAttributes(void) {
     RACE_SDL_REAL(SDL_GL_ResetAttributes);
     real();
+}
+
+void SDLCALL SDL_WaitThread(SDL_Thread* thread, int* status) {
+    RACE_SDL_REAL(SDL_WaitThread);
+    real(thread, status);
 }
 
 Uint32 SDLCALL SDL_GetWindowID(SDL_Window* window) {

@@ -145,6 +145,8 @@ class GlBackend;
 GlBackend* g_live = nullptr;
 
 class GlBackend final : public RenderBackend {
+    struct GpuMesh;
+
 public:
     bool Init(bool es, std::string& error) {
         const char* header = es ? kEsHeader : kDesktopHeader;
@@ -201,8 +203,11 @@ public:
     }
 
     ~GlBackend() override {
-        SetResourceDestroyedHook(nullptr);
-        g_live = nullptr;
+        // A backend made to replace this one has already taken the hook over.
+        if (g_live == this) {
+            SetResourceDestroyedHook(nullptr);
+            g_live = nullptr;
+        }
         for (auto& [id, m] : _meshes) {
             DeleteMesh(m);
         }
@@ -297,6 +302,12 @@ public:
         return true;
     }
 
+    bool KeepMesh(uint64_t id, const Mesh& mesh) override {
+        Upload(BindGpuMesh(id), mesh);
+        glBindVertexArray(0);
+        return true;
+    }
+
     void Release(uint64_t id) {
         if (auto it = _meshes.find(id); it != _meshes.end()) {
             DeleteMesh(it->second);
@@ -356,8 +367,9 @@ private:
         return g.name;
     }
 
-    void BindMesh(const Mesh& mesh) {
-        GpuMesh& g = _meshes[mesh.Id()];
+    // The GPU mesh under `id`, made (with its vertex layout) the first time; its vertex array bound.
+    GpuMesh& BindGpuMesh(uint64_t id) {
+        GpuMesh& g = _meshes[id];
         if (g.vao == 0) {
             glGenVertexArrays(1, &g.vao);
             glGenBuffers(1, &g.vbo);
@@ -380,21 +392,35 @@ private:
         } else {
             glBindVertexArray(g.vao);
         }
+        return g;
+    }
+
+    void BindMesh(const Mesh& mesh) {
+        GpuMesh& g = BindGpuMesh(mesh.Id());
         if (g.version != mesh.Version()) {
             g.version = mesh.Version();
-            _upload.resize(static_cast<size_t>(mesh.VertexCount()));
-            for (size_t i = 0; i < _upload.size(); ++i) {
-                const Vector3& p = mesh.Vertices()[i];
-                const Vector3& n = mesh.Normals()[i];
-                const Vector2& uv = mesh.UVs()[i];
-                _upload[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, PackColor(mesh.Colors()[i]), {uv.x, uv.y}};
-            }
-            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_upload.size() * sizeof(MeshVertex)),
-                         _upload.data(), GL_STATIC_DRAW);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(uint32_t)),
-                         mesh.Triangles().data(), GL_STATIC_DRAW);
+            Upload(g, mesh);
+        }
+    }
+
+    void Upload(GpuMesh& g, const Mesh& mesh) {
+        _upload.resize(static_cast<size_t>(mesh.VertexCount()));
+        for (size_t i = 0; i < _upload.size(); ++i) {
+            const Vector3& p = mesh.Vertices()[i];
+            const Vector3& n = mesh.Normals()[i];
+            const Vector2& uv = mesh.UVs()[i];
+            _upload[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, PackColor(mesh.Colors()[i]), {uv.x, uv.y}};
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_upload.size() * sizeof(MeshVertex)),
+                     _upload.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(uint32_t)),
+                     mesh.Triangles().data(), GL_STATIC_DRAW);
+        // The GL has its copy; a scratch the size of a whole static batch is not kept for the
+        // rare next upload of one.
+        if (_upload.capacity() > kUploadKeptVertices) {
+            std::vector<MeshVertex>().swap(_upload);
         }
     }
 
@@ -402,7 +428,15 @@ private:
         if (d.indexCount <= 0) {
             return 0;
         }
-        BindMesh(*d.mesh);
+        if (d.keptMesh != 0) {
+            const auto kept = _meshes.find(d.keptMesh);
+            if (kept == _meshes.end()) {
+                return 0;
+            }
+            glBindVertexArray(kept->second.vao);
+        } else {
+            BindMesh(*d.mesh);
+        }
         const Matrix4 mvp = f.viewProjection * d.model;
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
         glUniformMatrix4fv(_mMvp, 1, GL_FALSE, &mvp[0][0]);
@@ -445,6 +479,7 @@ private:
     GLuint _streamVao = 0, _streamVbo = 0, _streamIbo = 0;
     std::unordered_map<uint64_t, GpuMesh> _meshes;
     std::unordered_map<uint64_t, GpuTexture> _textures;
+    static constexpr size_t kUploadKeptVertices = 16384;
     std::vector<MeshVertex> _upload;
     int _width = 1, _height = 1;
 };

@@ -28,6 +28,7 @@ enum class Blend : uint8_t { Opaque, Alpha, Additive };
 // A mesh drawn with the lit (or unlit) mesh shader.
 struct MeshDraw {
     const Mesh* mesh = nullptr;
+    uint64_t keptMesh = 0; // not 0: drawn from the backend's copy kept under this id (KeepMesh)
     int indexStart = 0;
     int indexCount = 0;
     Matrix4 model{1.f};
@@ -91,6 +92,14 @@ public:
     // Reads the last frame drawn as RGBA rows from the top; false when it cannot.
     virtual bool ReadPixels(int& width, int& height, std::vector<uint8_t>& rgba) = 0;
     virtual bool IsNull() const = 0;
+    // Copies `mesh` to the GPU now and keeps it under `id` (a resource id of the caller's, let go
+    // with NotifyResourceDestroyed), so that the caller need not keep the arrays; false when this
+    // backend keeps nothing.
+    virtual bool KeepMesh(uint64_t id, const Mesh& mesh) {
+        (void)id;
+        (void)mesh;
+        return false;
+    }
 };
 
 // Counts what a GPU backend would draw, touching no GPU.

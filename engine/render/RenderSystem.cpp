@@ -10,6 +10,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/object/GameObject.h"
 #include "engine/object/SceneManager.h"
 #include "engine/render/Camera.h"
@@ -78,8 +79,17 @@ struct StaticBatch {
     std::shared_ptr<Material> material; // keeps the key alive
     std::vector<MeshRenderer*> members;
     std::vector<uint64_t> versions; // transform and mesh versions of each member when merged
-    Mesh mesh{"StaticBatch"};
+    // The merged arrays, let go once the backend keeps a copy of its own (a window's GL: the
+    // world's batches hold a few hundred thousand vertices, kept once on the GPU side is enough).
+    std::unique_ptr<Mesh> mesh;
+    uint64_t keptId = detail::NewResourceId(); // the backend's copy, let go with the batch
+    int indexCount = 0;
     Bounds bounds;
+
+    StaticBatch() = default;
+    StaticBatch(const StaticBatch&) = delete;
+    StaticBatch& operator=(const StaticBatch&) = delete;
+    ~StaticBatch() { detail::NotifyResourceDestroyed(keptId); }
 };
 
 // An effect or text of the world, to be sorted before it is drawn.
@@ -205,8 +215,12 @@ void RenderSystem::Impl::EnsureAtlas() {
     if (atlas) {
         return;
     }
-    atlas = detail::MakeShapeAtlas();
+    {
+        trace::Span span("icon atlas", "render");
+        atlas = detail::MakeShapeAtlas();
+    }
     if (!fontTried) {
+        trace::Span span("font", "render");
         fontTried = true;
         font.Load(Font::kDefaultPath, atlas, 0, detail::kFontRows);
     }
@@ -236,11 +250,14 @@ bool RenderSystem::UseGl(bool es) {
     if (gl == nullptr) {
         return false;
     }
+    // The batches' copies kept by the backend go with it: they are merged again for the new one.
+    InvalidateStaticBatches();
     _impl->backend.reset(gl);
     return true;
 }
 
 void RenderSystem::UseNull() {
+    InvalidateStaticBatches();
     _impl->backend = std::make_unique<detail::NullBackend>();
 }
 
@@ -324,6 +341,19 @@ void RenderSystem::Impl::Merge(StaticBatch& b) {
     std::vector<Color> colors;
     std::vector<Vector2> uvs;
     std::vector<uint32_t> indices;
+    // Sized once: a world's batches hold a few hundred thousand vertices, and growing them by
+    // doubling raised the heap's peak by the copies and the spare room.
+    size_t vertexCount = 0;
+    size_t indexCount = 0;
+    for (const MeshRenderer* r : b.members) {
+        vertexCount += static_cast<size_t>(r->GetMesh()->VertexCount());
+        indexCount += r->GetMesh()->Triangles().size();
+    }
+    positions.reserve(vertexCount);
+    normals.reserve(vertexCount);
+    colors.reserve(vertexCount);
+    uvs.reserve(vertexCount);
+    indices.reserve(indexCount);
     b.versions.clear();
     for (MeshRenderer* r : b.members) {
         const Mesh& m = *r->GetMesh();
@@ -342,12 +372,17 @@ void RenderSystem::Impl::Merge(StaticBatch& b) {
         }
         b.versions.push_back(VersionOf(*r));
     }
-    b.mesh.SetVertices(std::move(positions));
-    b.mesh.SetNormals(std::move(normals));
-    b.mesh.SetColors(std::move(colors));
-    b.mesh.SetUVs(std::move(uvs));
-    b.mesh.SetTriangles(std::move(indices));
-    b.bounds = b.mesh.GetBounds();
+    b.indexCount = static_cast<int>(indices.size());
+    b.mesh = std::make_unique<Mesh>("StaticBatch");
+    b.mesh->SetVertices(std::move(positions));
+    b.mesh->SetNormals(std::move(normals));
+    b.mesh->SetColors(std::move(colors));
+    b.mesh->SetUVs(std::move(uvs));
+    b.mesh->SetTriangles(std::move(indices));
+    b.bounds = b.mesh->GetBounds();
+    if (backend->KeepMesh(b.keptId, *b.mesh)) {
+        b.mesh.reset();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -438,8 +473,9 @@ void RenderSystem::Impl::GatherMeshes() {
         }
         const Material& m = *b->material;
         detail::MeshDraw d;
-        d.mesh = &b->mesh;
-        d.indexCount = static_cast<int>(b->mesh.Triangles().size());
+        d.mesh = b->mesh.get();
+        d.keptMesh = b->mesh == nullptr ? b->keptId : 0;
+        d.indexCount = b->indexCount;
         d.color = m.GetColor();
         d.texture = m.GetTexture(Material::kMainTex).get();
         d.blend = BlendOf(m);
@@ -1227,7 +1263,10 @@ int RenderSystem::Draw() {
     for (const auto& entry : s.canvases) {
         s.UiTree(entry.canvas->GetGameObject(), RectTransformUtility::CanvasFrame(*entry.canvas), 1.f, true);
     }
-    s.stats.drawCalls = s.backend->Submit(s.frame);
+    {
+        trace::Span span("submit", "render");
+        s.stats.drawCalls = s.backend->Submit(s.frame);
+    }
     _stats = s.stats;
     return _stats.drawCalls;
 }

@@ -25,11 +25,24 @@ Texture::Texture(std::string name, int width, int height, const Color& fill)
     }
     _pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     const uint32_t packed = detail::PackColor(fill);
-    for (size_t i = 0; i < _pixels.size(); i += 4) {
+    for (size_t i = 0; packed != 0 && i < _pixels.size(); i += 4) {
         for (size_t k = 0; k < 4; ++k) {
             _pixels[i + k] = static_cast<uint8_t>(packed >> (8 * k));
         }
     }
+}
+
+Texture::Texture(std::string name, int width, int height, std::vector<uint8_t> rgba)
+    : Texture(std::move(name), 1, 1, Color::Clear()) {
+    if (width < 1 || height < 1) {
+        throw std::invalid_argument("Texture: width and height must be at least 1");
+    }
+    if (rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        throw std::invalid_argument("Texture: the data must hold width x height x 4 bytes");
+    }
+    _width = width;
+    _height = height;
+    _pixels = std::move(rgba);
 }
 
 Texture::~Texture() {

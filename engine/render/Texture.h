@@ -17,6 +17,8 @@ public:
     // A texture of that size filled with one colour. Sizes below 1 are programmer errors
     // (std::invalid_argument).
     Texture(std::string name, int width, int height, const Color& fill = Color::White());
+    // A texture of these pixels (width x height x 4 bytes; a wrong length is a programmer error).
+    Texture(std::string name, int width, int height, std::vector<uint8_t> rgba);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

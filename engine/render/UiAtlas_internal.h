@@ -4,7 +4,10 @@
 
 #include "engine/base/Math.h"
 #include "engine/render/Texture.h"
+#include "engine/render/UiAtlasShapes_internal.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -12,7 +15,6 @@ namespace engine::detail {
 
 constexpr int kAtlasSize = 1024;
 constexpr int kFontRows = 512;
-constexpr int kCellSize = 128;
 
 struct SpriteInfo {
     const char* name;
@@ -21,8 +23,10 @@ struct SpriteInfo {
     float border;  // of a sliced sprite, in atlas pixels (0: not sliced)
 };
 
-// Makes the atlas with every shape drawn in it (the font region left clear).
+// Makes the atlas with every shape in it (the font region left clear), from the shapes drawn at
+// build time; the second form from any coverage of the shapes' size (RasteriseShapeCells).
 std::shared_ptr<Texture> MakeShapeAtlas();
+std::shared_ptr<Texture> MakeShapeAtlas(const uint8_t* alpha, size_t size);
 // nullptr for an unknown name; "" names the plain sprite.
 const SpriteInfo* FindSprite(std::string_view name);
 const SpriteInfo& PlainSprite();

@@ -3,6 +3,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/base/Log.h"
 #include "engine/base/Time.h"
+#include "engine/base/Trace.h"
 #include "engine/input/Input.h"
 #include "engine/object/GameObject.h"
 #include "engine/render/Camera.h"
@@ -233,6 +234,7 @@ bool WindowDriver::Open(const WindowOptions& options) {
     // Touches are handled as touches; neither kind is to imitate the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    double mark = trace::Now();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         Log::Error(std::string("[Window] no display could be opened (") + SDL_GetError() +
                    "): " + kHeadlessHint);
@@ -248,6 +250,15 @@ bool WindowDriver::Open(const WindowOptions& options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    trace::Complete("video init", "start-up", mark);
+    // The device is probed on a thread of its own while the window and its context are made; the
+    // mixer holds the sounds played meanwhile until it is there.
+    if (options.openAudio && !AudioMixer::Instance().HasDevice() &&
+        !AudioMixer::Instance().IsOpeningDevice()) {
+        AudioMixer::Instance().OpenDeviceInBackground();
+        _audioOpened = true;
+    }
+    mark = trace::Now();
     const char* const contextName = options.gles ? "OpenGL ES 3.0" : "OpenGL 3.3";
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
@@ -264,12 +275,16 @@ bool WindowDriver::Open(const WindowOptions& options) {
     if (_window == nullptr) {
         Log::Error(std::string("[Window] no window could be opened (") + SDL_GetError() +
                    "): " + kHeadlessHint);
+        CloseAudio();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
+    trace::Complete("window", "start-up", mark);
+    mark = trace::Now();
     _context = SDL_GL_CreateContext(_window);
     if (_context == nullptr) {
-        Log::Error(std::string("[Window] no ") + contextName + " context (" + SDL_GetError() + "): " + kHeadlessHint);
+        Log::Error(std::string("[Window] no ") + contextName + " context (" + SDL_GetError() +
+                   "): " + kHeadlessHint);
         Close();
         return false;
     }
@@ -277,16 +292,15 @@ bool WindowDriver::Open(const WindowOptions& options) {
     if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync) {
         Log::Warning(std::string("[Window] no vsync (") + SDL_GetError() + ")");
     }
+    trace::Complete("GL context", "start-up", mark);
+    mark = trace::Now();
     if (!RenderSystem::Instance().UseGl(options.gles)) {
         Log::Error(std::string("[Window] the renderer cannot start on this OpenGL: ") + kHeadlessHint);
         Close();
         return false;
     }
+    trace::Complete("renderer", "start-up", mark);
     UpdateDrawableSize();
-    if (options.openAudio && !AudioMixer::Instance().HasDevice()) {
-        AudioMixer::Instance().OpenDevice();
-        _audioOpened = AudioMixer::Instance().HasDevice();
-    }
     Platform::Install();
     _quit = false;
     _startTicks = SDL_GetPerformanceCounter();
@@ -309,13 +323,17 @@ void WindowDriver::Close() {
         SDL_GL_DeleteContext(_context);
         _context = nullptr;
     }
+    CloseAudio();
+    SDL_DestroyWindow(_window);
+    _window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowDriver::CloseAudio() {
     if (_audioOpened) {
         AudioMixer::Instance().Close();
         _audioOpened = false;
     }
-    SDL_DestroyWindow(_window);
-    _window = nullptr;
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void WindowDriver::UpdateDrawableSize() {
@@ -416,11 +434,16 @@ bool WindowDriver::Frame() {
         Runtime::Instance().RunFrame(dt, static_cast<double>(now - _startTicks) / frequency);
     }
     _lastTicks = now;
-    SDL_GL_SwapWindow(_window);
+    {
+        // A software GL draws the frame's commands here.
+        trace::Span span("present", "frame");
+        SDL_GL_SwapWindow(_window);
+    }
 
     // A target frame rate waits out the rest of the frame (vsync may already pace it).
     const int target = Time::TargetFrameRate();
     if (target > 0) {
+        trace::Span span("pacing", "frame");
         const double frameEnd = static_cast<double>(now - _startTicks) / frequency + 1.0 / target;
         for (;;) {
             const double t = static_cast<double>(SDL_GetPerformanceCounter() - _startTicks) / frequency;

@@ -83,6 +83,8 @@ public:
 
 private:
     void UpdateDrawableSize();
+    // Closes the audio device this window opened (waiting for an opening still running).
+    void CloseAudio();
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr; // SDL_GLContext
@@ -96,7 +98,7 @@ private:
     uint64_t _lastTicks = 0;
     float _fixedFrameTime = 0.f; // see WindowOptions::fixedFrameTime
     bool _ignoreDevicePointer = false;
-    double _fixedClock = 0.0;    // real time of the fixed-step clock
+    double _fixedClock = 0.0; // real time of the fixed-step clock
 };
 
 } // namespace engine

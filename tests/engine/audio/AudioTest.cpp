@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -464,6 +465,138 @@ TEST(AudioDevice, OpenPlaysOrFallsBackToTheNullDevice) {
     EXPECT_EQ(mixer.History().back().clip, "blip");
     mixer.Reset();
     EXPECT_FALSE(mixer.HasDevice());
+}
+
+} // namespace
+
+namespace {
+
+// Sets an environment variable for one test (SDL reads its audio driver from it at each start).
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : _name(name) {
+        if (const char* old = std::getenv(name)) {
+            _old = old;
+        }
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (_old) {
+            setenv(_name, _old->c_str(), 1);
+        } else {
+            unsetenv(_name);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* _name;
+    std::optional<std::string> _old;
+};
+
+// A window opens the device in the background. A sound played before the device is there waits for
+// it and is heard whole once it is: SDL's disk driver, a real device that writes what it is given
+// to a file, takes the place of a sound card.
+TEST(AudioDevice, ASoundPlayedWhileTheDeviceOpensIsHeardWholeOnceItIs) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "race_audio_disk_test.raw";
+    std::filesystem::remove(file);
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.Reset();
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
+        mixer.OpenDeviceInBackground();
+        ASSERT_TRUE(mixer.IsOpeningDevice());
+        constexpr int kFrames = 4800; // 0.1 s of a constant level, easy to find in the output
+        const VoiceHandle v = mixer.Play(Constant("early", 0.5f, kFrames));
+        // Frames go by while the device opens (or just after it opened): the sound is not used up.
+        mixer.Update(1.f);
+        mixer.Update(1.f);
+        EXPECT_TRUE(mixer.IsPlaying(v)) << "a sound waiting for the device was advanced on the frame clock";
+        ASSERT_TRUE(mixer.WaitForDevice());
+        EXPECT_FALSE(mixer.IsOpeningDevice());
+        for (int i = 0; i < 1000 && mixer.IsPlaying(v); ++i) { // at most 5 s
+            SDL_Delay(5);
+        }
+        EXPECT_FALSE(mixer.IsPlaying(v));
+        const int rate = mixer.OutputRate();
+        mixer.Close();
+        // Float stereo frames at the device's rate: the sound's level, for its whole length.
+        const auto bytes = static_cast<std::streamsize>(std::filesystem::file_size(file));
+        std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
+        std::ifstream in(file, std::ios::binary);
+        in.read(reinterpret_cast<char*>(samples.data()), bytes);
+        const auto loud = std::count_if(samples.begin(), samples.end(),
+                                        [](float s) { return std::fabs(s - 0.5f) < 0.01f; });
+        const double expected = 2.0 * kFrames * rate / 48000.0;
+        EXPECT_GT(static_cast<double>(loud), 0.97 * expected);
+        EXPECT_LT(static_cast<double>(loud), 1.03 * expected);
+    }
+    std::filesystem::remove(file);
+    mixer.Reset();
+}
+
+// The game never waits for the device: its frames call Update, and one of them takes the device
+// over once it has opened; the sound that waited then plays out on it.
+TEST(AudioDevice, TheFramesTakeTheDeviceOverOnceItHasOpened) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "race_audio_frames_test.raw";
+    std::filesystem::remove(file);
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.Reset();
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
+        mixer.OpenDeviceInBackground();
+        const VoiceHandle v = mixer.Play(Constant("early", 0.5f, 2400));
+        for (int i = 0; i < 1000 && !mixer.HasDevice(); ++i) { // at most 5 s of frames
+            mixer.Update(0.005f);
+            SDL_Delay(5);
+        }
+        ASSERT_TRUE(mixer.HasDevice());
+        EXPECT_FALSE(mixer.IsOpeningDevice());
+        for (int i = 0; i < 1000 && mixer.IsPlaying(v); ++i) {
+            mixer.Update(0.005f);
+            SDL_Delay(5);
+        }
+        EXPECT_FALSE(mixer.IsPlaying(v));
+        mixer.Close();
+        const auto bytes = static_cast<std::streamsize>(std::filesystem::file_size(file));
+        std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
+        std::ifstream in(file, std::ios::binary);
+        in.read(reinterpret_cast<char*>(samples.data()), bytes);
+        EXPECT_GT(std::count_if(samples.begin(), samples.end(),
+                                [](float s) { return std::fabs(s - 0.5f) < 0.01f; }),
+                  4000);
+    }
+    std::filesystem::remove(file);
+    mixer.Reset();
+}
+
+// Where no device opens, the one warning is logged when the opening ends, and the sounds that
+// waited for it go on as on the null device.
+TEST(AudioDevice, AnOpeningThatFindsNoDeviceWarnsOnceAndGoesOnAsTheNullDevice) {
+    AudioMixer& mixer = AudioMixer::Instance();
+    mixer.Reset();
+    ScopedLogCapture log;
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+        mixer.OpenDeviceInBackground();
+        const VoiceHandle v = mixer.Play(Constant("early", 0.5f, 4800));
+        EXPECT_FALSE(mixer.WaitForDevice());
+        EXPECT_FALSE(mixer.HasDevice());
+        EXPECT_FALSE(mixer.IsOpeningDevice());
+        EXPECT_EQ(log->Count(LogLevel::Warning, "sound is off; sounds are recorded, not heard"), 1);
+        EXPECT_TRUE(mixer.IsPlaying(v));
+        mixer.Update(0.2f);
+        EXPECT_FALSE(mixer.IsPlaying(v)) << "the null device follows the frame clock again";
+        mixer.Update(0.2f);
+        mixer.Close();
+    }
+    EXPECT_EQ(log->Count(LogLevel::Warning, "sound is off"), 1);
+    ASSERT_FALSE(mixer.History().empty());
+    EXPECT_EQ(mixer.History().back().clip, "early");
+    mixer.Reset();
 }
 
 } // namespace

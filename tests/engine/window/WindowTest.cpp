@@ -283,6 +283,60 @@ TEST_F(WindowTest, PointerEventsReachInputAndClickButtons) {
     EXPECT_EQ(window.Run(), 0) << "a quit event ends the run";
 }
 
+// A static batch is drawn from the copy the GL keeps of it (the merged arrays are let go): it shows,
+// it is merged again into that copy when a member moves, and a new backend gets its own copy.
+TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
+    GameObject& cam = scene->CreateGameObject("Camera");
+    cam.SetTag(Camera::kMainCameraTag);
+    cam.GetTransform().SetPosition({0.f, 2.f, -8.f});
+    cam.GetTransform().SetRotation(math::LookRotation(Vector3(0.f, -2.f, 8.f)));
+    auto& camera = cam.AddComponent<Camera>();
+    camera.SetBackgroundColor({0.4f, 0.7f, 1.f, 1.f});
+    const auto red = Material::Create("Red", {1.f, 0.1f, 0.1f, 1.f});
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 3; ++i) {
+        GameObject& box = CreatePrimitive(*scene, PrimitiveType::Cube, "Box", red);
+        box.GetTransform().SetPosition({-2.f + 2.f * static_cast<float>(i), 0.f, 0.f});
+        box.GetComponent<MeshRenderer>()->SetStatic(true);
+        boxes.push_back(&box);
+    }
+    const auto redAt = [&](const Texture& shot, const Vector3& world) {
+        const Vector3 p = camera.WorldToScreenPoint(world);
+        const Pixel c = At(shot, p.x, p.y);
+        return c.r > 0.3f && c.r > 3.f * c.b;
+    };
+    const auto shoot = [&](const char* name) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(window.Frame());
+        }
+        const std::string path = testing::TempDir() + "/" + name;
+        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
+        return Texture::Load(path);
+    };
+
+    const auto first = shoot("kept_batch_1.png");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(RenderSystem::Instance().Stats().staticBatches, 1);
+    for (GameObject* box : boxes) {
+        EXPECT_TRUE(redAt(*first, box->GetTransform().Position()));
+    }
+
+    // A new backend (as after a lost context): the batch is merged again for it.
+    ASSERT_TRUE(RenderSystem::Instance().UseGl(false));
+    const auto again = shoot("kept_batch_2.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Pixels(), first->Pixels());
+
+    // A member moves: the batch's kept copy is replaced by the new merge.
+    const Vector3 before = boxes[0]->GetTransform().Position();
+    boxes[0]->GetTransform().SetPosition({-2.f, 2.5f, 0.f});
+    const auto moved = shoot("kept_batch_3.png");
+    ASSERT_NE(moved, nullptr);
+    EXPECT_TRUE(redAt(*moved, boxes[0]->GetTransform().Position()));
+    EXPECT_FALSE(redAt(*moved, before));
+    EXPECT_TRUE(redAt(*moved, boxes[2]->GetTransform().Position()));
+}
+
 // The shaders keep to OpenGL ES 3.0: they build under an ES 3.0 context with the ES header.
 TEST(GlShaders, BuildForDesktopAndEs) {
     if (!HasDisplay()) {
