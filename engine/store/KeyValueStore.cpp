@@ -114,13 +114,13 @@ template <class Map, class T> bool Assign(Map& values, std::string_view key, T v
     return true;
 }
 
-// Syncs a file's data, or a folder's entries; false when it could not be opened or synced.
-bool SyncPath(const std::string& path, bool folder) {
-    const int fd = ::open(path.c_str(), (folder ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+// Syncs a file's data; false when it could not be opened or synced.
+bool SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
-    const bool synced = (folder ? ::fsync(fd) : ::fdatasync(fd)) == 0;
+    const bool synced = ::fdatasync(fd) == 0;
     ::close(fd);
     return synced;
 }
@@ -128,7 +128,7 @@ bool SyncPath(const std::string& path, bool folder) {
 // Makes a new store at `path` (which does not exist) whole or not at all: the schema is written to
 // a file beside it without a journal or syncs, in WAL mode already, then synced once and renamed
 // over. A kill at any moment leaves either no store (a leftover beside it is made again next time)
-// or a whole empty one, for two syncs instead of the eight of a first commit in rollback mode
+// or a whole empty one, for one sync instead of the eight of a first commit in rollback mode
 // followed by the switch to WAL. Nothing is saved in it before it is whole, so nothing is at risk.
 bool CreateStoreFile(const std::string& path, std::string& reason) {
     const std::string fresh = path + ".new";
@@ -159,15 +159,14 @@ bool CreateStoreFile(const std::string& path, std::string& reason) {
     for (const char* journal : {"-wal", "-shm", "-journal"}) {
         std::filesystem::remove(path + journal, ignored);
     }
-    const std::string folder = std::filesystem::path(path).parent_path().string();
+    // The data is synced before the rename: a store whose name is on disk is whole. The folder's
+    // entry needs no sync of its own: SQLite syncs the folder when the first commit makes the
+    // write-ahead log, before that commit is durable, so nothing saved can outlive the name.
     std::error_code ec;
-    if (!SyncPath(fresh, false)) {
+    if (!SyncFile(fresh)) {
         ec = std::error_code(errno, std::generic_category());
     } else {
         std::filesystem::rename(fresh, path, ec);
-    }
-    if (!ec && !SyncPath(folder.empty() ? "." : folder, true)) {
-        ec = std::error_code(errno, std::generic_category());
     }
     if (ec) {
         reason = "the new store could not be written: " + ec.message();
