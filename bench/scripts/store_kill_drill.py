@@ -8,9 +8,12 @@ races in a row with a report, and kills it with -9 after a random moment. Then:
   value lost     the saved level is behind what the last report line of the round says was saved
                  (a line is written only once its race's save is on disk, so it must never be)
 
-The next round goes on from what the killed one left. Prints the counts; exits 1 when either is not 0.
+The next round goes on from what the killed one left (with --fresh each round starts from an empty
+folder instead, so that kills land while the store is being made: give a small --max-ms). Prints
+the counts; exits 1 when either is not 0.
 
   bench/scripts/store_kill_drill.py build/release/app/racegame --rounds 100
+  bench/scripts/store_kill_drill.py build/release/app/racegame --rounds 300 --fresh --max-ms 6
 """
 
 import argparse
@@ -33,6 +36,8 @@ def saved_level(store):
     db = sqlite3.connect(store)
     try:
         whole = db.execute("PRAGMA integrity_check").fetchone()[0] == "ok"
+        if db.execute("SELECT count(*) FROM sqlite_master").fetchone()[0] == 0:
+            return 1, whole  # a schema never committed: the next start makes it, nothing was saved
         row = db.execute("SELECT value FROM kv WHERE key = ?", (LEVEL_KEY,)).fetchone()
     finally:
         db.close()
@@ -45,6 +50,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=100)
     parser.add_argument("--max-ms", type=float, default=400.0, help="latest moment of a kill")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--fresh", action="store_true", help="every round in an empty data folder")
     args = parser.parse_args()
     rng = random.Random(args.seed)
 
@@ -54,6 +60,8 @@ def main():
     corrupt = lost = reported = killed = 0
     try:
         for round_number in range(args.rounds):
+            if args.fresh:
+                shutil.rmtree(data, ignore_errors=True)
             report = os.path.join(folder, "report.jsonl")
             child = subprocess.Popen(
                 [args.executable, "--headless", "--offline", "--bot", "terrain", "--races", "1000",
@@ -68,6 +76,9 @@ def main():
                 os.remove(store + ".corrupt")
             if not os.path.exists(store):
                 continue  # killed before the store was made
+            if os.path.getsize(store) == 0:
+                corrupt += 1  # what the next start would move aside as unreadable
+                continue
             level, whole = saved_level(store)
             corrupt += not whole
             with open(report) as f:

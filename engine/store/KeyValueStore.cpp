@@ -126,10 +126,12 @@ bool SyncFile(const std::string& path) {
 }
 
 // Makes a new store at `path` (which does not exist) whole or not at all: the schema is written to
-// a file beside it without a journal or syncs, in WAL mode already, then synced once and renamed
-// over. A kill at any moment leaves either no store (a leftover beside it is made again next time)
-// or a whole empty one, for one sync instead of the eight of a first commit in rollback mode
-// followed by the switch to WAL. Nothing is saved in it before it is whole, so nothing is at risk.
+// a file beside it without a journal or syncs, in WAL mode already, and renamed over. A kill at any
+// moment leaves either no store (a leftover beside it is made again next time) or a whole empty
+// one. For a power cut the writer thread syncs the file before its first commit (RunWriter), and
+// SQLite syncs the folder's entry when that commit makes the write-ahead log, so nothing saved is
+// durable before the file it belongs to: one sync, off the game's thread, instead of the eight of
+// a first commit in rollback mode followed by the switch to WAL.
 bool CreateStoreFile(const std::string& path, std::string& reason) {
     const std::string fresh = path + ".new";
     std::error_code ignored;
@@ -159,15 +161,8 @@ bool CreateStoreFile(const std::string& path, std::string& reason) {
     for (const char* journal : {"-wal", "-shm", "-journal"}) {
         std::filesystem::remove(path + journal, ignored);
     }
-    // The data is synced before the rename: a store whose name is on disk is whole. The folder's
-    // entry needs no sync of its own: SQLite syncs the folder when the first commit makes the
-    // write-ahead log, before that commit is durable, so nothing saved can outlive the name.
     std::error_code ec;
-    if (!SyncFile(fresh)) {
-        ec = std::error_code(errno, std::generic_category());
-    } else {
-        std::filesystem::rename(fresh, path, ec);
-    }
+    std::filesystem::rename(fresh, path, ec);
     if (ec) {
         reason = "the new store could not be written: " + ec.message();
         std::filesystem::remove(fresh, ignored);
@@ -183,6 +178,7 @@ bool CreateStoreFile(const std::string& path, std::string& reason) {
 
 struct KeyValueStore::Connection {
     sqlite3* db = nullptr;
+    bool isNew = false; // made by Open: its file is synced before the first commit
     Statement begin;
     Statement commit;
     Statement rollback;
@@ -225,8 +221,11 @@ bool KeyValueStore::Connection::Open(const std::string& path, std::string& reaso
         reason = "it is a directory";
         return false;
     }
-    if (!std::filesystem::exists(path, ec) && !ec && !CreateStoreFile(path, reason)) {
-        return false;
+    if (!std::filesystem::exists(path, ec) && !ec) {
+        if (!CreateStoreFile(path, reason)) {
+            return false;
+        }
+        isNew = true;
     }
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -385,6 +384,7 @@ struct KeyValueStore::Writer {
     uint64_t handedTicket = 0;    // the ticket of the newest hand-over
     Changes failed;               // of an attempt that failed: committed with the next hand-over
     uint64_t attemptedTicket = 0; // the newest ticket an attempt ended for
+    bool syncFileFirst = false;   // a new store's file, synced before anything is committed in it
     bool stop = false;
     std::thread thread;
 };
@@ -553,6 +553,7 @@ bool KeyValueStore::Open(const std::string& path) {
     _path = path;
     _writer = std::make_unique<Writer>();
     _writer->handedTicket = _writer->attemptedTicket = _lastTicket;
+    _writer->syncFileFirst = _db->isNew;
     _writer->thread = std::thread([this] { RunWriter(); });
     if (this == &Main()) {
         // A process that ends without closing the store still lets the writer finish what it was
@@ -744,6 +745,9 @@ void KeyValueStore::StopWriter() {
 // a failed attempt. It stops once told to and nothing waits.
 void KeyValueStore::RunWriter() {
     Writer& w = *_writer;
+    if (w.syncFileFirst && !SyncFile(_path)) {
+        Log::Warning("[KeyValueStore] the new store '" + _path + "' could not be synced: " + std::strerror(errno));
+    }
     std::unique_lock lock(w.mutex);
     for (;;) {
         w.wake.wait(lock, [&] { return w.stop || !w.handed.empty(); });
