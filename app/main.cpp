@@ -322,7 +322,8 @@ int main(int argc, char** argv) {
     // The last race's save was still on its way to the disk when the session ended; Close waited.
     writeSavedReports();
     if (session != nullptr && session->Done() && !session->Failed() && written < session->Reports().size()) {
-        std::fprintf(stderr, "racegame: the result of race %zu could not be saved (see the log)\n", written + 1);
+        std::fprintf(stderr, "racegame: the result of race %zu could not be saved (see the log)\n",
+                     written + 1);
         status = 1;
     }
     engine::trace::Complete("shutdown", "shutdown", shutdownStart);

@@ -746,7 +746,8 @@ void KeyValueStore::StopWriter() {
 void KeyValueStore::RunWriter() {
     Writer& w = *_writer;
     if (w.syncFileFirst && !SyncFile(_path)) {
-        Log::Warning("[KeyValueStore] the new store '" + _path + "' could not be synced: " + std::strerror(errno));
+        Log::Warning("[KeyValueStore] the new store '" + _path +
+                     "' could not be synced: " + std::strerror(errno));
     }
     std::unique_lock lock(w.mutex);
     for (;;) {

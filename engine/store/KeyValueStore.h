@@ -7,11 +7,11 @@
 // flush hands a copy of those changes to the store's writer thread, which commits them in one
 // transaction with full sync (several flushes that wait for it go in one transaction, in order), so
 // a kill at any moment leaves the state of some flush whole. Flush waits for its commit;
-// FlushInBackground does not, and its ticket tells when the commit is on disk. A file that cannot be read at all (empty, not a database,
-// damaged) is moved aside as <file>.corrupt with a warning that the saved progress starts over,
-// and a new store takes its place. Any other file that cannot be opened or is not our store (a
-// database of another kind or a newer version, a read-only file) is never touched: the refusal is
-// logged once and the store keeps its values in memory only.
+// FlushInBackground does not, and its ticket tells when the commit is on disk. A file that cannot
+// be read at all (empty, not a database, damaged) is moved aside as <file>.corrupt with a warning
+// that the saved progress starts over, and a new store takes its place. Any other file that cannot
+// be opened or is not our store (a database of another kind or a newer version, a read-only file)
+// is never touched: the refusal is logged once and the store keeps its values in memory only.
 //
 // Main thread only (the writer thread is the store's own).
 
@@ -116,8 +116,8 @@ private:
     ValueMap _values;                                                 // the store as callers see it
     std::unordered_set<std::string, KeyHash, std::equal_to<>> _dirty; // keys set or deleted since the
                                                                       // last flush (after the mark)
-    bool _deleteAllPending = false; // the next flush empties the table before writing _dirty
-    uint64_t _lastTicket = 0;       // of the newest hand-over
+    bool _deleteAllPending = false;          // the next flush empties the table before writing _dirty
+    uint64_t _lastTicket = 0;                // of the newest hand-over
     std::atomic<uint64_t> _durableTicket{0}; // the newest ticket committed; set by the writer
 };
 

@@ -45,14 +45,15 @@ std::string LoadedLibraries(const std::string& flags) {
 TEST(LateLibrariesTest, AHeadlessRaceWithoutANetworkLoadsNeitherSdlNorCurl) {
     const std::string report = LoadedLibraries("--offline --headless --level 1");
     ASSERT_NE(report.find("libBulletDynamics"), std::string::npos) << "the loader reported nothing:\n"
-                                                                    << report.substr(0, 2000);
+                                                                   << report.substr(0, 2000);
     for (const char* library : {"libSDL2", "libX11", "libpulse", "libcurl", "libssl", "libkrb5", "libldap"}) {
         EXPECT_EQ(report.find(library), std::string::npos) << library;
     }
 }
 
 TEST(LateLibrariesTest, AnOnlineRunOpensCurlForItsFirstRequest) {
-    testsupport::LocalHttpServer collector([](const testsupport::ReceivedRequest&) { return testsupport::Reply{}; });
+    testsupport::LocalHttpServer collector(
+        [](const testsupport::ReceivedRequest&) { return testsupport::Reply{}; });
     // The game's publishing settings with both development endpoints on the local collector.
     std::ifstream in(fs::path(RACE_SOURCE_DIR) / "content" / "publishing.json");
     std::string settings{std::istreambuf_iterator<char>(in), {}};
@@ -60,7 +61,8 @@ TEST(LateLibrariesTest, AnOnlineRunOpensCurlForItsFirstRequest) {
         const std::string from = "http://127.0.0.1:8787" + path;
         settings.replace(settings.find(from), from.size(), collector.Url(path));
     }
-    const fs::path publishing = fs::path(::testing::TempDir()) / ("late_publishing_" + std::to_string(getpid()));
+    const fs::path publishing =
+        fs::path(::testing::TempDir()) / ("late_publishing_" + std::to_string(getpid()));
     std::ofstream(publishing) << settings;
     // Past the first batch (1.5 s of game time), whose answer the quitting game waits for.
     const std::string report = LoadedLibraries("--headless --frames 200 --publishing " + publishing.string());

@@ -128,7 +128,8 @@ TEST_F(SavedProgressTest, ARaceWhoseSaveCannotReachTheDiskIsNotReported) {
     const RaceReport& report = session.Reports()[0];
     engine::KeyValueStore onDisk;
     ASSERT_TRUE(onDisk.Open(store.Path()));
-    EXPECT_EQ(onDisk.GetFloat(LevelKey(), -1.f), static_cast<float>(report.level + (report.playerWon ? 1 : 0)));
+    EXPECT_EQ(onDisk.GetFloat(LevelKey(), -1.f),
+              static_cast<float>(report.level + (report.playerWon ? 1 : 0)));
 }
 
 } // namespace
