@@ -208,6 +208,7 @@ int main(int argc, char** argv) {
     options.seed = cl->seed;
     options.firstLevelTutorialScreen = true;
     options.raceTimeCap = cl->cap; // a person's race in the window has the same limit as a bot's
+    options.hairMoves = !cl->headless; // a headless run draws nothing
     RaceScene scene;
     RegisterRaceScenes(options, scene);
     engine::SceneManager::LoadSceneNow(0);

@@ -44,15 +44,24 @@ namespace {
 
 namespace synth = engine::synth;
 
-// One clip playing `parts` one after the other (all mono at the default rate).
+// One clip playing `parts` one after the other (all mono at the default rate); like each of them,
+// it makes its samples when they are first read.
 std::shared_ptr<const engine::AudioClip>
 Concat(std::string name, std::initializer_list<std::shared_ptr<const engine::AudioClip>> parts) {
-    std::vector<float> samples;
-    for (const auto& part : parts) {
-        samples.insert(samples.end(), part->Samples().begin(), part->Samples().end());
+    std::vector<std::shared_ptr<const engine::AudioClip>> kept(parts);
+    size_t frames = 0;
+    for (const auto& part : kept) {
+        frames += static_cast<size_t>(part->SampleFrames());
     }
-    return std::make_shared<const engine::AudioClip>(std::move(name), 1, synth::kDefaultRate,
-                                                     std::move(samples));
+    return std::make_shared<const engine::AudioClip>(
+        std::move(name), 1, synth::kDefaultRate, frames, [kept = std::move(kept), frames] {
+            std::vector<float> samples;
+            samples.reserve(frames);
+            for (const auto& part : kept) {
+                samples.insert(samples.end(), part->Samples().begin(), part->Samples().end());
+            }
+            return samples;
+        });
 }
 
 const synth::Envelope kPluck{0.002f, 0.03f, 0.5f, 0.04f};

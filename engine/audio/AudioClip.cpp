@@ -13,17 +13,49 @@
 
 namespace engine {
 
-AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples)
-    : _name(std::move(name)), _channels(channels), _sampleRate(sampleRate), _samples(std::move(samples)) {
+namespace {
+
+void CheckFormat(int channels, int sampleRate) {
     if (channels != 1 && channels != 2) {
         throw std::invalid_argument("AudioClip: channels must be 1 or 2");
     }
     if (sampleRate < 1) {
         throw std::invalid_argument("AudioClip: sample rate must be positive");
     }
+}
+
+} // namespace
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples)
+    : _name(std::move(name)), _channels(channels), _sampleRate(sampleRate), _frames(0),
+      _samples(std::move(samples)) {
+    CheckFormat(channels, sampleRate);
     if (_samples.size() % static_cast<size_t>(channels) != 0) {
         throw std::invalid_argument("AudioClip: sample count is not a whole number of frames");
     }
+    _frames = _samples.size() / static_cast<size_t>(channels);
+}
+
+AudioClip::AudioClip(std::string name, int channels, int sampleRate, size_t frames, Render render)
+    : _name(std::move(name)), _channels(channels), _sampleRate(sampleRate), _frames(frames),
+      _render(std::move(render)), _made(false) {
+    CheckFormat(channels, sampleRate);
+}
+
+const std::vector<float>& AudioClip::Samples() const {
+    if (!_made.load(std::memory_order_acquire)) {
+        std::call_once(_rendering, [this] {
+            std::vector<float> samples = _render();
+            if (samples.size() != _frames * static_cast<size_t>(_channels)) {
+                throw std::logic_error("AudioClip " + _name + ": rendered " + std::to_string(samples.size()) +
+                                       " samples for " + std::to_string(_frames) + " frames");
+            }
+            _samples = std::move(samples);
+            _render = nullptr;
+            _made.store(true, std::memory_order_release);
+        });
+    }
+    return _samples;
 }
 
 std::shared_ptr<AudioClip> AudioClip::LoadWav(const std::string& path) {
@@ -112,20 +144,24 @@ size_t FrameCount(float seconds, int sampleRate) {
     return seconds > 0.f ? static_cast<size_t>(std::lround(static_cast<double>(seconds) * sampleRate)) : 0;
 }
 
-// Fills a mono clip from a generator of the raw value at frame i, shaped by the envelope.
+// A mono clip whose raw value at frame i comes from `value`, shaped by the envelope, made when its
+// samples are first read. `value` is called for the frames in order, once each.
 template <class Generator>
 std::shared_ptr<const AudioClip> Make(std::string name, float seconds, float amplitude,
-                                      const Envelope& envelope, int sampleRate, Generator&& value) {
+                                      const Envelope& envelope, int sampleRate, Generator value) {
     if (sampleRate < 1) {
         throw std::invalid_argument("synth: sample rate must be positive");
     }
     const size_t frames = FrameCount(seconds, sampleRate);
-    std::vector<float> samples(frames);
-    for (size_t i = 0; i < frames; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(sampleRate);
-        samples[i] = amplitude * EnvelopeGain(envelope, t, seconds) * value(i);
-    }
-    return std::make_shared<const AudioClip>(std::move(name), 1, sampleRate, std::move(samples));
+    return std::make_shared<const AudioClip>(
+        std::move(name), 1, sampleRate, frames, [=, value = std::move(value)]() mutable {
+            std::vector<float> samples(frames);
+            for (size_t i = 0; i < frames; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(sampleRate);
+                samples[i] = amplitude * EnvelopeGain(envelope, t, seconds) * value(i);
+            }
+            return samples;
+        });
 }
 
 } // namespace
@@ -134,14 +170,13 @@ std::shared_ptr<const AudioClip> Tone(std::string name, float frequency, float s
                                       float amplitude, Envelope envelope, int sampleRate) {
     const double step = static_cast<double>(frequency) / sampleRate;
     return Make(std::move(name), seconds, amplitude, envelope, sampleRate,
-                [&](size_t i) { return WaveValue(wave, step * static_cast<double>(i)); });
+                [=](size_t i) { return WaveValue(wave, step * static_cast<double>(i)); });
 }
 
 std::shared_ptr<const AudioClip> NoiseBurst(std::string name, float seconds, uint64_t seed, float amplitude,
                                             Envelope envelope, int sampleRate) {
-    Random random(seed);
     return Make(std::move(name), seconds, amplitude, envelope, sampleRate,
-                [&](size_t) { return random.NextFloat(-1.f, 1.f); });
+                [random = Random(seed)](size_t) mutable { return random.NextFloat(-1.f, 1.f); });
 }
 
 std::shared_ptr<const AudioClip> Sweep(std::string name, float fromHz, float toHz, float seconds, Wave wave,
@@ -151,7 +186,7 @@ std::shared_ptr<const AudioClip> Sweep(std::string name, float fromHz, float toH
     const double f1 = std::max(1e-3f, toHz);
     const double duration = std::max(1e-6f, seconds);
     const double k = std::log(f1 / f0) / duration;
-    return Make(std::move(name), seconds, amplitude, envelope, sampleRate, [&](size_t i) {
+    return Make(std::move(name), seconds, amplitude, envelope, sampleRate, [=](size_t i) {
         const double t = static_cast<double>(i) / sampleRate;
         const double phase = std::fabs(k) < 1e-9 ? f0 * t : f0 * (std::exp(k * t) - 1.0) / k;
         return WaveValue(wave, phase);
@@ -163,7 +198,7 @@ std::shared_ptr<const AudioClip> Chord(std::string name, std::initializer_list<f
                                        int sampleRate) {
     const std::vector<float> notes(frequencies);
     const float scale = notes.empty() ? 0.f : 1.f / static_cast<float>(notes.size());
-    return Make(std::move(name), seconds, amplitude, envelope, sampleRate, [&](size_t i) {
+    return Make(std::move(name), seconds, amplitude, envelope, sampleRate, [=](size_t i) {
         float sum = 0.f;
         for (float f : notes) {
             sum += WaveValue(wave, static_cast<double>(f) / sampleRate * static_cast<double>(i));

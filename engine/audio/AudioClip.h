@@ -2,10 +2,17 @@
 // A sound as 32-bit float PCM, mono or stereo (interleaved), at its own sample rate; the mixer
 // resamples. Clips are immutable once made and shared (std::shared_ptr<const AudioClip>) between
 // the sources that play them. Made from WAV files or synthesised by the helpers in `synth`.
+// A synthesised clip knows its length from the start and makes its samples when they are first
+// read: the mixer reads them only where the sound is heard (a device or a capture), so a headless
+// run plays its sounds' lengths without making them.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -17,14 +24,21 @@ public:
     // below 1 or a sample count that is not a whole number of frames are programmer errors
     // (std::invalid_argument).
     AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
+    // A clip of `frames` frames whose samples `render` makes at their first reading (on whichever
+    // thread reads first; once). Rendering another count is a programmer error (std::logic_error,
+    // from that reading).
+    using Render = std::function<std::vector<float>()>;
+    AudioClip(std::string name, int channels, int sampleRate, size_t frames, Render render);
 
     const std::string& Name() const { return _name; }
     int Channels() const { return _channels; }
     int Frequency() const { return _sampleRate; }
     // Number of frames (one value per channel each).
-    int SampleFrames() const { return static_cast<int>(_samples.size()) / _channels; }
+    int SampleFrames() const { return static_cast<int>(_frames); }
     float Length() const { return static_cast<float>(SampleFrames()) / static_cast<float>(_sampleRate); }
-    const std::vector<float>& Samples() const { return _samples; }
+    const std::vector<float>& Samples() const;
+    // Whether the samples are there (always, unless rendered on demand and not read yet).
+    bool SamplesMade() const { return _made.load(std::memory_order_acquire); }
 
     // Loads a WAV file of any format SDL reads (8/16/32-bit integer or float PCM) and converts it
     // to float. A missing or malformed file is logged and gives nullptr. The clip is named after
@@ -35,7 +49,11 @@ private:
     std::string _name;
     int _channels;
     int _sampleRate;
-    std::vector<float> _samples;
+    size_t _frames;
+    mutable std::vector<float> _samples;
+    mutable Render _render;
+    mutable std::once_flag _rendering;
+    mutable std::atomic<bool> _made{true};
 };
 
 // Sound synthesis for effects made in code. Every helper gives a mono clip at 48 kHz by default,

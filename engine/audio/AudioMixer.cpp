@@ -156,6 +156,7 @@ void AudioMixer::TakeOverDevice() {
         _outputRate = opening->rate;
     }
     _device = opening->device;
+    MakeVoicesSamples(); // the sounds played while it opened are heard from now on
     SDL_PauseAudioDevice(_device, 0);
     Log::Info("[Audio] device open at " + std::to_string(opening->rate) + " Hz, " +
               std::to_string(kVoiceCount) + " voices");
@@ -203,6 +204,9 @@ VoiceHandle AudioMixer::Play(std::shared_ptr<const AudioClip> clip, float volume
     Record(*clip, volume, pitch, group);
     if (clip->SampleFrames() == 0) {
         return {}; // nothing to hear, and no voice taken from a sound that is
+    }
+    if (IsHeard()) {
+        clip->Samples(); // made here, on the main thread, before the mix reads them
     }
 
     VoiceHandle handle;
@@ -476,6 +480,7 @@ bool AudioMixer::StartCapture(const std::string& path) {
         return false;
     }
     std::vector<float> ring(static_cast<size_t>(_outputRate) * 2 * 2); // two seconds
+    MakeVoicesSamples();
     {
         std::lock_guard<std::mutex> guard(_lock);
         _ring.swap(ring);
@@ -510,6 +515,15 @@ bool AudioMixer::StopCapture() {
         Log::Info("[Audio] capture written: " + path + ", " + std::to_string(frames) + " frames");
     }
     return written;
+}
+
+void AudioMixer::MakeVoicesSamples() {
+    // _clips is the main thread's: the sounds playing unheard so far, heard from now on.
+    for (const auto& clip : _clips) {
+        if (clip) {
+            clip->Samples();
+        }
+    }
 }
 
 void AudioMixer::Record(const AudioClip& clip, float volume, float pitch, MixerGroup group) {

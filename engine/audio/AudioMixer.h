@@ -27,6 +27,9 @@
 // on the audio thread; the audio thread never allocates or frees (clips are released on the main
 // thread, in Update; a capture's samples pass through a ring made at StartCapture and are written on
 // the main thread).
+// A clip made on demand gets its samples on the main thread once it is heard: when it is played
+// with a device or a capture, or when one of them starts (or the device is taken over) while it
+// plays. Unheard, a voice only counts its clip's frames.
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/WavWriter.h"
@@ -175,6 +178,8 @@ private:
     Voice* Find(VoiceHandle voice);
     const Voice* Find(VoiceHandle voice) const;
     void Record(const AudioClip& clip, float volume, float pitch, MixerGroup group);
+    // Makes the samples of the clips on the voices (see AudioClip), before they are first heard.
+    void MakeVoicesSamples();
     void Advance(Voice& v, double frames);
     void MixLocked(float* out, int frames);
     // Main thread: the null device's mix of `seconds`, then the ring to the file.

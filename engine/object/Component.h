@@ -4,6 +4,7 @@
 // step), Update, LateUpdate, OnDisable, OnDestroy; and the physics notices. Only enabled components
 // on objects active in the hierarchy get the per-frame calls.
 
+#include <cstdint>
 #include <string>
 
 namespace engine {
@@ -62,6 +63,7 @@ private:
     bool _registered = false; // in the per-frame list (enabled and active in hierarchy)
     bool _destroyed = false;
     int _activeIndex = -1; // slot in the per-frame list while registered
+    uint64_t _pendingSerial = 0; // its entry in the world's list of components waiting for Start
     static constexpr unsigned char kFixedUpdateCall = 1;
     static constexpr unsigned char kUpdateCall = 2;
     static constexpr unsigned char kLateUpdateCall = 4;

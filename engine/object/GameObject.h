@@ -119,6 +119,7 @@ private:
 
     std::string _name;
     Scene* _scene;
+    size_t _sceneSlot = 0; // where its scene keeps it
     Transform _transform;
     std::vector<std::unique_ptr<Component>> _components;
     std::string _tag = "Untagged";

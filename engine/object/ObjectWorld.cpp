@@ -62,6 +62,7 @@ void ObjectWorld::StartCalls(Component& c) {
         ++_callsChanged; // a caller the phase lists do not have (one not started waits for Start)
     }
     if (!c._started) {
+        c._pendingSerial = _pendingStartBase + _pendingStart.size();
         _pendingStart.push_back(&c);
     }
 }
@@ -78,7 +79,12 @@ void ObjectWorld::StopCalls(Component& c, bool ownerStopped) {
     _activeCalls[static_cast<size_t>(c._activeIndex)] = 0;
     c._activeIndex = -1;
     ++_holes;
-    std::replace(_pendingStart.begin(), _pendingStart.end(), &c, static_cast<Component*>(nullptr));
+    if (!c._started && c._pendingSerial >= _pendingStartBase) {
+        const uint64_t at = c._pendingSerial - _pendingStartBase;
+        if (at < _pendingStart.size() && _pendingStart[at] == &c) {
+            _pendingStart[at] = nullptr;
+        }
+    }
     if (ownerStopped && _stoppedHook != nullptr) {
         _stoppedHook(c);
     }
@@ -97,6 +103,7 @@ void ObjectWorld::RunPendingStarts() {
         }
     }
     _pendingStart.erase(_pendingStart.begin(), _pendingStart.begin() + static_cast<std::ptrdiff_t>(count));
+    _pendingStartBase += count;
 }
 
 // Components registered during the phase wait for the next one (a fixed count). After a call the
@@ -291,6 +298,7 @@ void ObjectWorld::Reset() {
     _activeCalls.clear();
     _holes = 0;
     ++_callsChanged;
+    _pendingStartBase += _pendingStart.size();
     _pendingStart.clear();
     _destroyQueue.clear();
     _delayed.clear();

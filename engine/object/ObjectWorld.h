@@ -83,7 +83,10 @@ private:
     PhaseList _phaseLists[3];
     uint64_t _callsChanged = 0;
     size_t _holes = 0;
+    // Components waiting for their Start, nullptr where one stopped meanwhile. Entry k is the one
+    // of serial _pendingStartBase + k (Component::_pendingSerial), so that a stop finds its own.
     std::vector<Component*> _pendingStart;
+    uint64_t _pendingStartBase = 0;
     std::vector<ObjectHandle> _destroyQueue;
     std::vector<Delayed> _delayed;
     std::vector<ComponentDestroy> _componentDestroyQueue;

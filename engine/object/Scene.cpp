@@ -2,8 +2,7 @@
 
 #include "engine/object/ObjectWorld.h"
 
-#include <algorithm>
-#include <iterator>
+#include <stdexcept>
 
 namespace engine {
 
@@ -12,6 +11,7 @@ Scene::~Scene() { DestroyAllNow(); }
 GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     auto object = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name)));
     GameObject& ref = *object;
+    ref._sceneSlot = _objects.size();
     _objects.push_back(std::move(object));
     if (parent != nullptr) {
         ref.GetTransform().SetParent(parent, false);
@@ -19,9 +19,29 @@ GameObject& Scene::CreateGameObject(std::string name, Transform* parent) {
     return ref;
 }
 
+const std::vector<std::unique_ptr<GameObject>>& Scene::Objects() const {
+    Compact();
+    return _objects;
+}
+
+void Scene::Compact() const {
+    if (_emptySlots == 0) {
+        return;
+    }
+    size_t out = 0;
+    for (auto& o : _objects) {
+        if (o) {
+            o->_sceneSlot = out;
+            _objects[out++] = std::move(o);
+        }
+    }
+    _objects.resize(out);
+    _emptySlots = 0;
+}
+
 std::vector<GameObject*> Scene::RootObjects() const {
     std::vector<GameObject*> roots;
-    for (const auto& o : _objects) {
+    for (const auto& o : Objects()) {
         if (o->GetTransform().Parent() == nullptr) {
             roots.push_back(o.get());
         }
@@ -30,7 +50,7 @@ std::vector<GameObject*> Scene::RootObjects() const {
 }
 
 GameObject* Scene::Find(std::string_view name) const {
-    for (const auto& o : _objects) {
+    for (const auto& o : Objects()) {
         if (o->Name() == name) {
             return o.get();
         }
@@ -59,17 +79,24 @@ void Scene::DestroyAllNow() {
 }
 
 std::unique_ptr<GameObject> Scene::Release(GameObject& object) {
-    // From the back: what goes away during play (effects, pooled pieces) was mostly made lately,
-    // behind the scene's thousands of built objects.
-    auto back = std::find_if(_objects.rbegin(), _objects.rend(), [&](const auto& p) { return p.get() == &object; });
-    auto it = std::next(back).base();
-    std::unique_ptr<GameObject> owned = std::move(*it);
-    _objects.erase(it);
+    if (object._sceneSlot >= _objects.size() || _objects[object._sceneSlot].get() != &object) {
+        throw std::logic_error("Scene " + _name + ": " + object.Name() + " is not one of its objects");
+    }
+    std::unique_ptr<GameObject> owned = std::move(_objects[object._sceneSlot]);
+    ++_emptySlots;
+    while (!_objects.empty() && !_objects.back()) {
+        _objects.pop_back();
+        --_emptySlots;
+    }
+    if (_emptySlots * 2 > _objects.size()) {
+        Compact();
+    }
     return owned;
 }
 
 void Scene::Adopt(std::unique_ptr<GameObject> object) {
     object->_scene = this;
+    object->_sceneSlot = _objects.size();
     _objects.push_back(std::move(object));
 }
 

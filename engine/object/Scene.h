@@ -27,7 +27,8 @@ public:
     // components are added (when the scene is activated).
     GameObject& CreateGameObject(std::string name, Transform* parent = nullptr);
 
-    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return _objects; }
+    // In creation order (adopted ones last).
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const;
     std::vector<GameObject*> RootObjects() const;
     // First object with that name, at any depth; nullptr when none.
     GameObject* Find(std::string_view name) const;
@@ -38,15 +39,21 @@ public:
     void Activate();
     // Destroys the objects now, running OnDisable/OnDestroy. Used on unload.
     void DestroyAllNow();
+    // Hands over the object (in constant time: a scene's thousands of objects go one by one).
     std::unique_ptr<GameObject> Release(GameObject& object);
     void Adopt(std::unique_ptr<GameObject> object);
 
 private:
+    // Closes the slots Release left empty, keeping the order.
+    void Compact() const;
 
     std::string _name;
     int _buildIndex;
     bool _activated = true;
-    std::vector<std::unique_ptr<GameObject>> _objects;
+    // Each object knows its slot (GameObject::_sceneSlot). A released object leaves its slot empty
+    // until the list is next read or half of it is empty; the last slot is never empty.
+    mutable std::vector<std::unique_ptr<GameObject>> _objects;
+    mutable size_t _emptySlots = 0;
 };
 
 // A template: code that builds one object (with children and components) in a scene. Pools and

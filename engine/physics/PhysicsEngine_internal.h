@@ -207,6 +207,7 @@ public:
     // --- Settings and facts ---
     Vector3 gravity{0.f, -9.81f, 0.f};
     bool queriesHitTriggers = true;
+    bool jointChainsMove = true; // PhysicsWorld::SetJointChainsMove
     void SetGravity(const Vector3& g);
     void SetRecordRays(bool record);
     bool RecordRays() const { return _recordRays; }

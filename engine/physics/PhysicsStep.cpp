@@ -33,7 +33,9 @@ void PhysicsEngine::Step(float dt) {
         }
         // One Bullet step of exactly dt (no sub-stepping, no interpolation).
         _bt->world.stepSimulation(dt, 0, dt);
-        StepChains(_bt->world, dt);
+        if (jointChainsMove) {
+            StepChains(_bt->world, dt);
+        }
         if (_stepCount == _rebuildTreeAtStep) {
             _bt->broadphase.optimize();
         }

@@ -33,6 +33,13 @@ void PhysicsWorld::SetQueriesHitTriggers(bool hit) {
     PhysicsEngine::Get().queriesHitTriggers = hit;
 }
 
+bool PhysicsWorld::JointChainsMove() const {
+    return PhysicsEngine::Get().jointChainsMove;
+}
+void PhysicsWorld::SetJointChainsMove(bool move) {
+    PhysicsEngine::Get().jointChainsMove = move;
+}
+
 void PhysicsWorld::SetRecordRays(bool record) {
     PhysicsEngine::Get().SetRecordRays(record);
 }
@@ -64,6 +71,7 @@ void PhysicsWorld::ResetSettings() {
     PhysicsEngine& e = PhysicsEngine::Get();
     e.SetGravity({0.f, -9.81f, 0.f});
     e.queriesHitTriggers = true;
+    e.jointChainsMove = true;
     e.SetRecordRays(false);
 }
 

@@ -45,6 +45,12 @@ public:
     void SetGravity(const Vector3& gravity);
     bool QueriesHitTriggers() const;
     void SetQueriesHitTriggers(bool hit);
+    // Whether the joint chains (dynamic bodies without colliders on ball joints, stepped apart
+    // from Bullet: see JointChains.cpp) move. Nothing else in the world touches them, so a process
+    // whose chains are only looked at and that draws nothing (a headless race and its hair) may
+    // hold them still without changing anything else. On by default.
+    bool JointChainsMove() const;
+    void SetJointChainsMove(bool move);
 
     // --- Developer view ---
     // While on, every ray cast is remembered (up to a fixed number) for the next CollectDebugLines.
@@ -61,7 +67,7 @@ public:
     int ConnectedJointCount() const;
     int64_t StepCount() const;
 
-    // Gravity, trigger queries and ray recording back to their defaults.
+    // Gravity, trigger queries, joint chains and ray recording back to their defaults.
     void ResetSettings();
 
 private:

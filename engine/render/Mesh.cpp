@@ -55,15 +55,29 @@ Bounds Bounds::Transformed(const Matrix4& m) const {
 Mesh::Mesh(std::string name) : _name(std::move(name)), _id(NextResourceId()) {}
 
 Mesh::Mesh(const Mesh& other)
-    : _name(other._name), _positions(other._positions), _normals(other._normals), _colors(other._colors),
-      _uvs(other._uvs), _tangents(other._tangents), _indices(other._indices), _subMeshes(other._subMeshes), _bounds(other._bounds),
-      _id(NextResourceId()) {}
+    : _name(other._name), _positions(other.Built()._positions), _normals(other._normals),
+      _colors(other._colors), _uvs(other._uvs), _tangents(other._tangents), _indices(other._indices),
+      _subMeshes(other._subMeshes), _bounds(other._bounds), _id(NextResourceId()) {}
+
+std::shared_ptr<Mesh> Mesh::Deferred(std::string name, Build build) {
+    auto mesh = std::make_shared<Mesh>(std::move(name));
+    mesh->_build = std::move(build);
+    return mesh;
+}
+
+void Mesh::RunBuild() {
+    // Taken out first: the setters it calls read the mesh as made.
+    Build build = std::move(_build);
+    _build = nullptr;
+    build(*this);
+}
 
 Mesh::~Mesh() {
     detail::NotifyResourceDestroyed(_id);
 }
 
 void Mesh::SetVertices(std::vector<Vector3> positions) {
+    Built();
     const size_t n = positions.size();
     _positions = std::move(positions);
     if (_normals.size() != n) {
@@ -91,24 +105,28 @@ void CheckLength(size_t got, size_t want, const char* what) {
 } // namespace
 
 void Mesh::SetNormals(std::vector<Vector3> normals) {
+    Built();
     CheckLength(normals.size(), _positions.size(), "normals");
     _normals = std::move(normals);
     Changed();
 }
 
 void Mesh::SetColors(std::vector<Color> colors) {
+    Built();
     CheckLength(colors.size(), _positions.size(), "colours");
     _colors = std::move(colors);
     Changed();
 }
 
 void Mesh::SetUVs(std::vector<Vector2> uvs) {
+    Built();
     CheckLength(uvs.size(), _positions.size(), "texture coordinates");
     _uvs = std::move(uvs);
     Changed();
 }
 
 void Mesh::SetTriangles(std::vector<uint32_t> indices) {
+    Built();
     if (indices.size() % 3 != 0) {
         throw std::out_of_range("Mesh: the index count must be a multiple of 3");
     }
@@ -123,6 +141,7 @@ void Mesh::SetTriangles(std::vector<uint32_t> indices) {
 }
 
 void Mesh::SetSubMeshes(std::vector<SubMesh> subMeshes) {
+    Built();
     for (const SubMesh& s : subMeshes) {
         if (s.indexStart < 0 || s.indexCount < 0 ||
             s.indexStart + s.indexCount > static_cast<int>(_indices.size())) {
@@ -150,6 +169,7 @@ void Mesh::SetGeometry(std::span<const Vector3> positions, std::span<const Vecto
             throw std::out_of_range("Mesh: a triangle index is beyond the vertex count");
         }
     }
+    _build = nullptr; // every array is replaced: what it would have made is not needed
     _positions.assign(positions.begin(), positions.end());
     if (normals.empty()) {
         _normals.assign(n, Vector3(0.f));
@@ -170,12 +190,14 @@ void Mesh::SetGeometry(std::span<const Vector3> positions, std::span<const Vecto
 }
 
 void Mesh::SetTangents(std::vector<Vector4> tangents) {
+    Built();
     CheckLength(tangents.size(), _positions.size(), "tangents");
     _tangents = std::move(tangents);
     Changed();
 }
 
 void Mesh::Clear() {
+    _build = nullptr; // what it would have made goes anyway
     _positions.clear();
     _tangents.clear();
     _normals.clear();
@@ -188,6 +210,7 @@ void Mesh::Clear() {
 }
 
 void Mesh::RecalculateNormals() {
+    Built();
     std::vector<Vector3> n(_positions.size(), Vector3(0.f));
     for (size_t t = 0; t + 2 < _indices.size(); t += 3) {
         const uint32_t a = _indices[t], b = _indices[t + 1], c = _indices[t + 2];
@@ -205,6 +228,7 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::RecalculateBounds() {
+    Built();
     if (_positions.empty()) {
         _bounds = Bounds{};
         return;

@@ -3,11 +3,17 @@
 // optionally split into sub-meshes (one material each). Front faces wind clockwise seen from
 // outside, so cross(b - a, c - a) of a front face points out (left-handed, as the camera is).
 // A mesh counts its changes (Version) so that a GPU copy is refreshed only when it changed.
+// A mesh may be made with the code that fills it (Mesh::Deferred): that code runs at the first
+// reading or change of its geometry, so a mesh that nothing draws (a headless run) costs neither
+// the time to make it nor its memory. Meshes are read and changed on one thread (the main one);
+// a deferred mesh is one Deferred made (never a const object).
 
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -42,8 +48,16 @@ class Mesh {
 public:
     explicit Mesh(std::string name = "Mesh");
     ~Mesh();
+    // A copy has the original's geometry (made first if it was not yet).
     Mesh(const Mesh& other);
     Mesh& operator=(const Mesh&) = delete;
+
+    // A mesh whose geometry `build` fills (through the setters below) when it is first read or
+    // changed; until then it holds nothing.
+    using Build = std::function<void(Mesh&)>;
+    static std::shared_ptr<Mesh> Deferred(std::string name, Build build);
+    // Whether the geometry is there (always, unless made by Deferred and not read since).
+    bool IsBuilt() const { return !_build; }
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
@@ -72,28 +86,36 @@ public:
                      std::span<const Vector2> uvs, std::span<const uint32_t> indices);
     void Clear();
 
-    const std::vector<Vector3>& Vertices() const { return _positions; }
-    const std::vector<Vector3>& Normals() const { return _normals; }
-    const std::vector<Color>& Colors() const { return _colors; }
-    const std::vector<Vector2>& UVs() const { return _uvs; }
-    const std::vector<Vector4>& Tangents() const { return _tangents; }
-    const std::vector<uint32_t>& Triangles() const { return _indices; }
-    const std::vector<SubMesh>& SubMeshes() const { return _subMeshes; }
-    int VertexCount() const { return static_cast<int>(_positions.size()); }
-    int TriangleCount() const { return static_cast<int>(_indices.size() / 3); }
+    const std::vector<Vector3>& Vertices() const { return Built()._positions; }
+    const std::vector<Vector3>& Normals() const { return Built()._normals; }
+    const std::vector<Color>& Colors() const { return Built()._colors; }
+    const std::vector<Vector2>& UVs() const { return Built()._uvs; }
+    const std::vector<Vector4>& Tangents() const { return Built()._tangents; }
+    const std::vector<uint32_t>& Triangles() const { return Built()._indices; }
+    const std::vector<SubMesh>& SubMeshes() const { return Built()._subMeshes; }
+    int VertexCount() const { return static_cast<int>(Built()._positions.size()); }
+    int TriangleCount() const { return static_cast<int>(Built()._indices.size() / 3); }
 
     // Per-vertex normals: the area-weighted sum of the normals of the faces that share the vertex
     // (meshes whose faces do not share vertices look flat).
     void RecalculateNormals();
     void RecalculateBounds();
-    const Bounds& GetBounds() const { return _bounds; }
+    const Bounds& GetBounds() const { return Built()._bounds; }
 
-    uint64_t Version() const { return _version; }
+    uint64_t Version() const { return Built()._version; }
     // A number no other mesh of this process has, for caches keyed by mesh.
     uint64_t Id() const { return _id; }
 
 private:
     void Changed() { ++_version; }
+    // The mesh with its geometry made (see Deferred).
+    const Mesh& Built() const {
+        if (_build) {
+            const_cast<Mesh*>(this)->RunBuild();
+        }
+        return *this;
+    }
+    void RunBuild();
 
     std::string _name;
     std::vector<Vector3> _positions;
@@ -106,6 +128,7 @@ private:
     Bounds _bounds;
     uint64_t _version = 1;
     uint64_t _id;
+    Build _build; // the code that makes the geometry, until it has run
 };
 
 } // namespace engine

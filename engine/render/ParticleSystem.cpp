@@ -13,6 +13,7 @@ namespace {
 
 constexpr float kGravity = 9.81f;
 constexpr int kParticleLimit = 100000;
+constexpr size_t kFirstParticles = 32; // room made at a system's first emission
 
 uint64_t NextSeed() {
     static uint64_t made = 0;
@@ -43,11 +44,15 @@ template <class Fn> void ParticleSystem::ForEachInTree(bool withChildren, Fn&& f
     VisitSystems(GetGameObject(), fn);
 }
 
+size_t ParticleSystem::Limit() const {
+    return static_cast<size_t>(std::clamp(main.maxParticles, 0, kParticleLimit));
+}
+
 void ParticleSystem::EnsureBuffer() {
-    const size_t want = static_cast<size_t>(std::clamp(main.maxParticles, 0, kParticleLimit));
-    if (_particles.size() != want) {
-        _particles.resize(want);
-        _alive = std::min(_alive, static_cast<int>(want));
+    const size_t limit = Limit();
+    if (_particles.size() > limit) {
+        _particles.resize(limit);
+        _alive = std::min(_alive, static_cast<int>(limit));
     }
 }
 
@@ -106,7 +111,10 @@ int ParticleSystem::GetParticles(Particle* out, int capacity) const {
 
 void ParticleSystem::SetParticles(const Particle* in, int count) {
     EnsureBuffer();
-    _alive = std::clamp(count, 0, static_cast<int>(_particles.size()));
+    _alive = std::clamp(count, 0, static_cast<int>(Limit()));
+    if (_particles.size() < static_cast<size_t>(_alive)) {
+        _particles.resize(static_cast<size_t>(_alive));
+    }
     std::copy(in, in + _alive, _particles.begin());
 }
 
@@ -127,8 +135,13 @@ float ParticleSystem::CurrentSize(const Particle& p) const {
 }
 
 void ParticleSystem::EmitOne() {
-    if (_alive >= static_cast<int>(_particles.size())) {
+    const size_t limit = Limit();
+    if (static_cast<size_t>(_alive) >= limit) {
         return; // full: the limit is the limit
+    }
+    if (static_cast<size_t>(_alive) == _particles.size()) {
+        // Doubled, so that a system grows to its size in a few steps and then stays there.
+        _particles.resize(std::min(limit, std::max<size_t>(kFirstParticles, 2 * _particles.size())));
     }
     const auto pick = [this](const MinMax& m) {
         return m.min == m.max ? m.min : _random.NextFloat(m.min, m.max);

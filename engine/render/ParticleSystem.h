@@ -124,11 +124,16 @@ public:
     ~ParticleSystem() override;
 
 private:
+    // The most particles the system holds now (main.maxParticles, bounded).
+    size_t Limit() const;
+    // Drops what a lowered limit no longer holds.
     void EnsureBuffer();
     void EmitOne();
     template <class Fn> void ForEachInTree(bool withChildren, Fn&& fn);
 
-    std::vector<Particle> _particles; // the first _alive are live
+    // The first _alive are live. It grows as particles are emitted, up to the limit: a system that
+    // never emits (a headless run's pooled effects mostly) holds none.
+    std::vector<Particle> _particles;
     int _alive = 0;
     float _time = 0.f;      // into the cycle
     float _delayLeft = 0.f; // of startDelay

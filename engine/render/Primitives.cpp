@@ -52,13 +52,11 @@ public:
         Quad(a, b, c, d);
     }
 
-    std::shared_ptr<Mesh> Finish(const char* name) {
-        auto mesh = std::make_shared<Mesh>(name);
-        mesh->SetVertices(std::move(_positions));
-        mesh->SetNormals(std::move(_normals));
-        mesh->SetUVs(std::move(_uvs));
-        mesh->SetTriangles(std::move(_indices));
-        return mesh;
+    void Fill(Mesh& mesh) {
+        mesh.SetVertices(std::move(_positions));
+        mesh.SetNormals(std::move(_normals));
+        mesh.SetUVs(std::move(_uvs));
+        mesh.SetTriangles(std::move(_indices));
     }
 
 private:
@@ -102,109 +100,130 @@ void Cap(Builder& b, float radius, float y, int segments) {
     }
 }
 
+// The shapes are made when first read: a run that draws nothing never makes them.
+template <class Shape> std::shared_ptr<Mesh> Made(const char* name, Shape shape) {
+    return Mesh::Deferred(name, [shape](Mesh& mesh) {
+        Builder b = shape();
+        b.Fill(mesh);
+    });
+}
+
 } // namespace
 
 namespace primitives {
 
 std::shared_ptr<Mesh> Box(const Vector3& size) {
-    const Vector3 h = size * 0.5f;
-    Builder b;
-    const auto v = [&](float x, float y, float z) { return Vector3(x * h.x, y * h.y, z * h.z); };
-    b.Quad(v(-1, -1, -1), v(1, -1, -1), v(1, 1, -1), v(-1, 1, -1)); // front (-Z)
-    b.Quad(v(1, -1, 1), v(-1, -1, 1), v(-1, 1, 1), v(1, 1, 1));     // back (+Z)
-    b.Quad(v(-1, -1, 1), v(-1, -1, -1), v(-1, 1, -1), v(-1, 1, 1)); // left
-    b.Quad(v(1, -1, -1), v(1, -1, 1), v(1, 1, 1), v(1, 1, -1));     // right
-    b.Quad(v(-1, 1, -1), v(1, 1, -1), v(1, 1, 1), v(-1, 1, 1));     // top
-    b.Quad(v(-1, -1, 1), v(1, -1, 1), v(1, -1, -1), v(-1, -1, -1)); // bottom
-    return b.Finish("Cube");
+    return Made("Cube", [h = size * 0.5f] {
+        Builder b;
+        const auto v = [&](float x, float y, float z) { return Vector3(x * h.x, y * h.y, z * h.z); };
+        b.Quad(v(-1, -1, -1), v(1, -1, -1), v(1, 1, -1), v(-1, 1, -1)); // front (-Z)
+        b.Quad(v(1, -1, 1), v(-1, -1, 1), v(-1, 1, 1), v(1, 1, 1));     // back (+Z)
+        b.Quad(v(-1, -1, 1), v(-1, -1, -1), v(-1, 1, -1), v(-1, 1, 1)); // left
+        b.Quad(v(1, -1, -1), v(1, -1, 1), v(1, 1, 1), v(1, 1, -1));     // right
+        b.Quad(v(-1, 1, -1), v(1, 1, -1), v(1, 1, 1), v(-1, 1, 1));     // top
+        b.Quad(v(-1, -1, 1), v(1, -1, 1), v(1, -1, -1), v(-1, -1, -1)); // bottom
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Sphere(float radius, int segments, int rings) {
     segments = std::max(3, segments);
     rings = std::max(2, rings);
-    std::vector<Vector2> profile;
-    for (int r = 0; r <= rings; ++r) {
-        const float a = std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(rings);
-        profile.emplace_back(r == 0 || r == rings ? 0.f : radius * std::sin(a), -radius * std::cos(a));
-    }
-    Builder b;
-    Revolve(b, profile, segments);
-    return b.Finish("Sphere");
+    return Made("Sphere", [=] {
+        std::vector<Vector2> profile;
+        for (int r = 0; r <= rings; ++r) {
+            const float a = std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(rings);
+            profile.emplace_back(r == 0 || r == rings ? 0.f : radius * std::sin(a), -radius * std::cos(a));
+        }
+        Builder b;
+        Revolve(b, profile, segments);
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Cylinder(float radius, float height, int segments) {
     segments = std::max(3, segments);
-    Builder b;
-    Revolve(b, {{radius, -height * 0.5f}, {radius, height * 0.5f}}, segments);
-    Cap(b, radius, -height * 0.5f, segments);
-    Cap(b, radius, height * 0.5f, segments);
-    return b.Finish("Cylinder");
+    return Made("Cylinder", [=] {
+        Builder b;
+        Revolve(b, {{radius, -height * 0.5f}, {radius, height * 0.5f}}, segments);
+        Cap(b, radius, -height * 0.5f, segments);
+        Cap(b, radius, height * 0.5f, segments);
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Capsule(float radius, float height, int segments, int capRings) {
     segments = std::max(3, segments);
     capRings = std::max(1, capRings);
-    const float half = std::max(height * 0.5f - radius, 0.f); // half the straight part
-    std::vector<Vector2> profile;
-    for (int r = 0; r <= capRings; ++r) { // bottom half-sphere, pole first
-        const float a =
-            0.5f * std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.emplace_back(r == 0 ? 0.f : radius * std::sin(a), -half - radius * std::cos(a));
-    }
-    for (int r = capRings; r >= 0; --r) { // top half-sphere, equator first
-        const float a =
-            0.5f * std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(capRings);
-        profile.emplace_back(r == 0 ? 0.f : radius * std::sin(a), half + radius * std::cos(a));
-    }
-    Builder b;
-    Revolve(b, profile, segments);
-    return b.Finish("Capsule");
+    return Made("Capsule", [=] {
+        const float half = std::max(height * 0.5f - radius, 0.f); // half the straight part
+        std::vector<Vector2> profile;
+        for (int r = 0; r <= capRings; ++r) { // bottom half-sphere, pole first
+            const float a =
+                0.5f * std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(capRings);
+            profile.emplace_back(r == 0 ? 0.f : radius * std::sin(a), -half - radius * std::cos(a));
+        }
+        for (int r = capRings; r >= 0; --r) { // top half-sphere, equator first
+            const float a =
+                0.5f * std::numbers::pi_v<float> * static_cast<float>(r) / static_cast<float>(capRings);
+            profile.emplace_back(r == 0 ? 0.f : radius * std::sin(a), half + radius * std::cos(a));
+        }
+        Builder b;
+        Revolve(b, profile, segments);
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Cone(float radius, float height, int segments) {
     segments = std::max(3, segments);
-    // The centre of a cone's mass, not its half height, is inside every face's outward test.
-    Builder b(Vector3(0.f, -height * 0.25f, 0.f));
-    Revolve(b, {{radius, -height * 0.5f}, {0.f, height * 0.5f}}, segments);
-    Cap(b, radius, -height * 0.5f, segments);
-    return b.Finish("Cone");
+    return Made("Cone", [=] {
+        // The centre of a cone's mass, not its half height, is inside every face's outward test.
+        Builder b(Vector3(0.f, -height * 0.25f, 0.f));
+        Revolve(b, {{radius, -height * 0.5f}, {0.f, height * 0.5f}}, segments);
+        Cap(b, radius, -height * 0.5f, segments);
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Plane(float width, float depth, int subdivisions) {
     subdivisions = std::max(1, subdivisions);
-    Builder b;
-    const float n = static_cast<float>(subdivisions);
-    for (int i = 0; i < subdivisions; ++i) {
-        for (int j = 0; j < subdivisions; ++j) {
-            const float x0 = width * (static_cast<float>(i) / n - 0.5f),
-                        x1 = width * (static_cast<float>(i + 1) / n - 0.5f);
-            const float z0 = depth * (static_cast<float>(j) / n - 0.5f),
-                        z1 = depth * (static_cast<float>(j + 1) / n - 0.5f);
-            b.FacingQuad({x0, 0.f, z0}, {x1, 0.f, z0}, {x1, 0.f, z1}, {x0, 0.f, z1}, math::Up());
+    return Made("Plane", [=] {
+        Builder b;
+        const float n = static_cast<float>(subdivisions);
+        for (int i = 0; i < subdivisions; ++i) {
+            for (int j = 0; j < subdivisions; ++j) {
+                const float x0 = width * (static_cast<float>(i) / n - 0.5f),
+                            x1 = width * (static_cast<float>(i + 1) / n - 0.5f);
+                const float z0 = depth * (static_cast<float>(j) / n - 0.5f),
+                            z1 = depth * (static_cast<float>(j + 1) / n - 0.5f);
+                b.FacingQuad({x0, 0.f, z0}, {x1, 0.f, z0}, {x1, 0.f, z1}, {x0, 0.f, z1}, math::Up());
+            }
         }
-    }
-    return b.Finish("Plane");
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Wedge(const Vector3& size) {
-    const Vector3 h = size * 0.5f;
-    // The centre of the triangle profile lies a third of the way up from the bottom back edge.
-    Builder b(Vector3(0.f, -h.y / 3.f, h.z / 3.f));
-    const Vector3 bfl(-h.x, -h.y, -h.z), bfr(h.x, -h.y, -h.z), bbl(-h.x, -h.y, h.z), bbr(h.x, -h.y, h.z);
-    const Vector3 tbl(-h.x, h.y, h.z), tbr(h.x, h.y, h.z);
-    b.Quad(bfl, bfr, tbr, tbl); // slope
-    b.Quad(bbl, bbr, tbr, tbl); // back
-    b.Quad(bfl, bfr, bbr, bbl); // bottom
-    b.Tri(bfl, bbl, tbl);       // left side
-    b.Tri(bfr, bbr, tbr);       // right side
-    return b.Finish("Wedge");
+    return Made("Wedge", [h = size * 0.5f] {
+        // The centre of the triangle profile lies a third of the way up from the bottom back edge.
+        Builder b(Vector3(0.f, -h.y / 3.f, h.z / 3.f));
+        const Vector3 bfl(-h.x, -h.y, -h.z), bfr(h.x, -h.y, -h.z), bbl(-h.x, -h.y, h.z), bbr(h.x, -h.y, h.z);
+        const Vector3 tbl(-h.x, h.y, h.z), tbr(h.x, h.y, h.z);
+        b.Quad(bfl, bfr, tbr, tbl); // slope
+        b.Quad(bbl, bbr, tbr, tbl); // back
+        b.Quad(bfl, bfr, bbr, bbl); // bottom
+        b.Tri(bfl, bbl, tbl);       // left side
+        b.Tri(bfr, bbr, tbr);       // right side
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Quad(float width, float height) {
-    Builder b;
-    const float x = width * 0.5f, y = height * 0.5f;
-    b.FacingQuad({-x, -y, 0.f}, {x, -y, 0.f}, {x, y, 0.f}, {-x, y, 0.f}, -math::Forward());
-    return b.Finish("Quad");
+    return Made("Quad", [x = width * 0.5f, y = height * 0.5f] {
+        Builder b;
+        b.FacingQuad({-x, -y, 0.f}, {x, -y, 0.f}, {x, y, 0.f}, {-x, y, 0.f}, -math::Forward());
+        return b;
+    });
 }
 
 std::shared_ptr<Mesh> Shared(PrimitiveType type) {

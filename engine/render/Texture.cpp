@@ -49,20 +49,42 @@ Texture::~Texture() {
     detail::NotifyResourceDestroyed(_id);
 }
 
+Texture::Texture(Undecoded, std::string name, int width, int height, std::string file)
+    : _name(std::move(name)), _width(width), _height(height), _undecodedFile(std::move(file)),
+      _id(detail::NewResourceId()) {}
+
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
-    if (data == nullptr) {
+    if (stbi_info(path.c_str(), &w, &h, &channels) == 0 || w < 1 || h < 1) {
         Log::Error("[Render] cannot load texture " + path + ": " + stbi_failure_reason());
         return nullptr;
     }
     std::string name = path.substr(path.find_last_of('/') + 1);
     name = name.substr(0, name.find_last_of('.'));
-    auto texture = std::make_shared<Texture>(name, w, h);
-    texture->SetPixels(
-        std::vector<uint8_t>(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4));
+    return std::shared_ptr<Texture>(new Texture(Undecoded{}, std::move(name), w, h, path));
+}
+
+void Texture::Decode() const {
+    const std::string file = std::move(_undecodedFile);
+    _undecodedFile.clear();
+    const size_t bytes = static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
+    int w = 0, h = 0, channels = 0;
+    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    if (data == nullptr || w != _width || h != _height) {
+        Log::Error("[Render] cannot load texture " + file + ": " +
+                   (data == nullptr ? stbi_failure_reason() : "its size changed since it was opened"));
+        _pixels.assign(bytes, 0);
+    } else {
+        _pixels.assign(data, data + bytes);
+    }
     stbi_image_free(data);
-    return texture;
+}
+
+const std::vector<uint8_t>& Texture::Pixels() const {
+    if (!_undecodedFile.empty()) {
+        Decode();
+    }
+    return _pixels;
 }
 
 void Texture::SetFiltered(bool filtered) {
@@ -79,6 +101,7 @@ void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
+    Pixels();
     const uint32_t packed = detail::PackColor(c);
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
     for (size_t k = 0; k < 4; ++k) {
@@ -92,13 +115,15 @@ Color Texture::GetPixel(int x, int y) const {
         return Color::Clear();
     }
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
+    Pixels();
     return {_pixels[i] / 255.f, _pixels[i + 1] / 255.f, _pixels[i + 2] / 255.f, _pixels[i + 3] / 255.f};
 }
 
 void Texture::SetPixels(std::vector<uint8_t> rgba) {
-    if (rgba.size() != _pixels.size()) {
+    if (rgba.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
         throw std::invalid_argument("Texture::SetPixels: the data must hold width x height x 4 bytes");
     }
+    _undecodedFile.clear(); // every pixel is replaced
     _pixels = std::move(rgba);
     ++_version;
 }

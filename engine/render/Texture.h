@@ -24,7 +24,9 @@ public:
     Texture& operator=(const Texture&) = delete;
 
     // Reads a PNG, JPEG or other stb_image format; a missing or unreadable file is logged and gives
-    // nullptr.
+    // nullptr. Only the size is read at once: the pixels are decoded when they are first read or
+    // changed (a picture that is never drawn, as in a headless run, is never decoded). A file that
+    // can no longer be decoded then is logged and leaves the texture clear.
     static std::shared_ptr<Texture> Load(const std::string& path);
 
     const std::string& Name() const { return _name; }
@@ -41,16 +43,22 @@ public:
     Color GetPixel(int x, int y) const;
     // Width x height x 4 bytes; a wrong length is a programmer error (std::invalid_argument).
     void SetPixels(std::vector<uint8_t> rgba);
-    const std::vector<uint8_t>& Pixels() const { return _pixels; }
+    const std::vector<uint8_t>& Pixels() const;
 
     uint64_t Version() const { return _version; }
     uint64_t Id() const { return _id; }
 
 private:
+    struct Undecoded {};
+    // A texture whose pixels `file` holds, decoded at their first use (see Load).
+    Texture(Undecoded, std::string name, int width, int height, std::string file);
+    void Decode() const;
+
     std::string _name;
     int _width;
     int _height;
-    std::vector<uint8_t> _pixels;
+    mutable std::vector<uint8_t> _pixels;
+    mutable std::string _undecodedFile; // empty once the pixels are there
     bool _filtered = true;
     bool _repeat = false;
     uint64_t _version = 1;

@@ -55,6 +55,7 @@ HeadlessRaceOutcome PlayHeadlessRace(const HeadlessRaceSettings& settings) {
         options.seed = settings.seed;
         options.firstLevelTutorialScreen = true;
         options.raceTimeCap = settings.capSeconds;
+        options.hairMoves = settings.hairMoves;
         RaceScene scene;
         RegisterRaceScenes(options, scene);
         engine::SceneManager::LoadSceneNow(0);

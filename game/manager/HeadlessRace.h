@@ -26,6 +26,8 @@ struct HeadlessRaceSettings {
     // Where the store and the other files go; empty: a fresh folder under the temporary folder,
     // removed afterwards.
     std::string dataDir;
+    // Nothing draws these races, so the racers' hair holds still unless this asks it to move.
+    bool hairMoves = false;
     // Called after every frame while the race runs (from the touch to the end screen).
     std::function<void(const RaceScene&)> afterRaceFrame;
 };

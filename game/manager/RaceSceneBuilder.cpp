@@ -463,6 +463,8 @@ engine::GameObject& BuildLevelObject(Scene& scene, int index, const LevelDefinit
 
 void BuildGameScene(Scene& scene, const RaceSceneOptions& options, RaceScene& out) {
     engine::PhysicsWorld::InstallInRuntime();
+    // The hair's chains are the only joint chains of the scene.
+    engine::PhysicsWorld::Instance().SetJointChainsMove(options.hairMoves);
     out = RaceScene{};
     out.core = BuildCoreManagers(scene);
     if (options.seed && out.core.data != nullptr && out.core.data->templateOptions != nullptr) {

@@ -56,6 +56,9 @@ struct RaceSceneOptions {
     bool firstLevelTutorialScreen = false;
     // Seconds of real time a race may run after the touch before it is lost; 0: no limit.
     float raceTimeCap = 0.f;
+    // The racers' hair moves (its joint chains are stepped). It is only looked at: nothing of a
+    // race depends on it, so a run that draws nothing (headless) holds it still.
+    bool hairMoves = true;
 };
 
 // What the assembly made, for the app, its bots and tests.

@@ -259,6 +259,40 @@ TEST_F(MixerTest, CaptureOfTheDevicesStreamPassesTheRingToTheFileOnTheMainThread
     std::filesystem::remove(path);
 }
 
+TEST_F(MixerTest, UnheardSoundsCountTheirFramesAndTheirSamplesAreMadeOnceHeard) {
+    const auto early = synth::Tone("early", 440.f, 0.5f);
+    const VoiceHandle v = mixer.Play(early);
+    mixer.Update(0.25f);
+    EXPECT_TRUE(mixer.IsPlaying(v)) << "unheard, it lasts its length";
+    EXPECT_FALSE(early->SamplesMade()) << "nobody hears it: nothing to make";
+
+    // A capture that starts while it plays hears the rest of it.
+    const std::string path = (std::filesystem::path(::testing::TempDir()) / "capture_late.wav").string();
+    ASSERT_TRUE(mixer.StartCapture(path));
+    EXPECT_TRUE(early->SamplesMade());
+    const auto heard = synth::Tone("heard", 660.f, 0.1f);
+    mixer.Play(heard);
+    EXPECT_TRUE(heard->SamplesMade()) << "played while heard: made at once";
+    mixer.Update(0.5f);
+    EXPECT_FALSE(mixer.IsPlaying(v)) << "the early sound ended at its length";
+    ASSERT_TRUE(mixer.StopCapture());
+
+    const auto after = synth::Tone("after", 440.f, 0.1f);
+    mixer.Play(after);
+    EXPECT_FALSE(after->SamplesMade());
+
+    const auto captured = AudioClip::LoadWav(path);
+    ASSERT_NE(captured, nullptr);
+    // The rest of the early tone (a quarter second) with the second one over its start, then silence.
+    float earlyPeak = 0.f;
+    for (size_t f = 6000; f < 11000; ++f) {
+        earlyPeak = std::max(earlyPeak, std::fabs(captured->Samples()[2 * f]));
+    }
+    EXPECT_GT(earlyPeak, 0.3f);
+    EXPECT_EQ(captured->Samples()[2 * 14000], 0.f);
+    std::filesystem::remove(path);
+}
+
 TEST_F(MixerTest, CaptureToAPlaceThatCannotBeWrittenIsRefused) {
     ScopedLogCapture log;
     EXPECT_FALSE(mixer.StartCapture("/nonexistent-folder/out.wav"));
@@ -289,6 +323,7 @@ float Peak(const AudioClip& clip) {
 TEST(Synth, ToneHasItsPitchLengthAndSoftEnds) {
     const auto tone = synth::Tone("beep", 440.f, 1.f, synth::Wave::Sine, 0.5f);
     EXPECT_EQ(tone->SampleFrames(), 48000);
+    EXPECT_FALSE(tone->SamplesMade()) << "its length is known before its samples are made";
     EXPECT_EQ(tone->Name(), "beep");
     EXPECT_NEAR(RisingZeroCrossings(*tone, 0, 48000), 440, 1);
     EXPECT_LE(Peak(*tone), 0.5f + 1e-6f);
@@ -324,6 +359,29 @@ TEST(Synth, EnvelopeShape) {
         SCOPED_TRACE(c.t);
         EXPECT_NEAR(synth::EnvelopeGain(e, c.t, 1.f), c.gain, 1e-5f);
     }
+}
+
+TEST(AudioClipTest, SamplesMadeOnDemandAreMadeOnceWithTheCountPromised) {
+    std::atomic<int> calls{0};
+    const auto clip = std::make_shared<const AudioClip>("later", 2, 24000, 3, [&calls] {
+        ++calls;
+        return std::vector<float>{1.f, -1.f, 2.f, -2.f, 3.f, -3.f};
+    });
+    EXPECT_EQ(clip->SampleFrames(), 3);
+    EXPECT_FLOAT_EQ(clip->Length(), 3.f / 24000.f);
+    EXPECT_FALSE(clip->SamplesMade());
+    EXPECT_EQ(calls, 0);
+    // Two threads reading at once (the main thread and a mix) get the one set of samples.
+    std::thread other([&clip] { EXPECT_EQ(clip->Samples().size(), 6u); });
+    EXPECT_EQ(clip->Samples()[5], -3.f);
+    other.join();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(clip->SamplesMade());
+
+    const AudioClip wrong("wrong", 1, 48000, 4, [] { return std::vector<float>(3, 0.f); });
+    EXPECT_THROW(wrong.Samples(), std::logic_error);
+    EXPECT_THROW(AudioClip("x", 3, 48000, 1, [] { return std::vector<float>(3, 0.f); }),
+                 std::invalid_argument);
 }
 
 TEST(AudioClipTest, BadShapesAreProgrammerErrors) {

@@ -94,6 +94,58 @@ TEST_F(Lifecycle, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(ObjectWorld::Instance().ActiveComponentCount(), 0u);
 }
 
+// Objects leaving from anywhere (the middle, the back, most of them at once) leave the others in
+// creation order, and the scene's end still destroys them from the last root made to the first,
+// each subtree children first.
+TEST_F(Lifecycle, ObjectsKeepTheirOrderAsOthersLeaveAndTheSceneEndsFromTheLast) {
+    constexpr int kRoots = 300;
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < kRoots; ++i) {
+        GameObject& root = scene->CreateGameObject("r" + std::to_string(i));
+        scene->CreateGameObject("r" + std::to_string(i) + "c", &root.GetTransform());
+        roots.push_back(&root);
+    }
+    // Every root but each tenth goes, from the front and the back alike.
+    for (int i = 0; i < kRoots; ++i) {
+        if (i % 10 != 0 && i % 10 != 5) {
+            Destroy(*roots[static_cast<size_t>(i)]);
+        }
+    }
+    StepFrames(1);
+    scene->CreateGameObject("late");
+    std::vector<std::string> names;
+    for (const auto& o : scene->Objects()) {
+        names.push_back(o->Name());
+    }
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRoots; i += 5) {
+        expected.push_back("r" + std::to_string(i));
+        expected.push_back("r" + std::to_string(i) + "c");
+    }
+    expected.push_back("late");
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(scene->Find("r295c"), &scene->Find("r295")->GetTransform().Children()[0]->GetGameObject());
+
+    for (const auto& o : scene->Objects()) {
+        o->AddComponent<Journal>(log, o->Name());
+    }
+    log.clear();
+    scene->DestroyAllNow();
+    EXPECT_TRUE(scene->Objects().empty());
+    std::vector<std::string> destroyed;
+    for (const std::string& line : log) {
+        if (line.ends_with(":OnDestroy")) {
+            destroyed.push_back(line.substr(0, line.size() - std::string(":OnDestroy").size()));
+        }
+    }
+    std::vector<std::string> lastFirst{"late"};
+    for (int i = kRoots - 5; i >= 0; i -= 5) {
+        lastFirst.push_back("r" + std::to_string(i) + "c");
+        lastFirst.push_back("r" + std::to_string(i));
+    }
+    EXPECT_EQ(destroyed, lastFirst);
+}
+
 TEST_F(Lifecycle, DestroyAfterDelayUsesScaledTime) {
     GameObject& o = scene->CreateGameObject("a");
     const ObjectHandle h = o.Handle();
@@ -262,4 +314,49 @@ TEST_F(Lifecycle, UpdatesKeepTheirOrderAsComponentsLeaveJoinAndComeBack) {
     EXPECT_EQ(frame(), (Order{"e", "f", "g", "b"}));
     notes[3]->SetEnabled(true);
     EXPECT_EQ(frame(), (Order{"e", "f", "g", "b", "d"}));
+}
+
+namespace {
+
+// At its Start makes three objects with a journal each (waiting for their Start behind every
+// component that waited with it); at its first Update destroys the middle one, whose Start has not
+// run yet.
+class Maker : public Component {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::vector<GameObject*> made;
+    void Start() override {
+        for (const char* name : {"m0", "m1", "m2"}) {
+            GameObject& o = GetGameObject().GetScene().CreateGameObject(name);
+            o.AddComponent<Journal>(*log, name);
+            made.push_back(&o);
+        }
+    }
+    void Update() override {
+        if (made.size() == 3) {
+            Destroy(*made[1]);
+            made.erase(made.begin() + 1);
+        }
+    }
+};
+
+} // namespace
+
+// A component that goes away before its Start never starts (nor is looked at again: the sanitizer
+// build would see a freed one read), and those that waited with it start once, in order.
+TEST_F(Lifecycle, AComponentGoneBeforeItsStartIsForgottenAndTheOthersStart) {
+    for (int i = 0; i < 5; ++i) {
+        scene->CreateGameObject("early").AddComponent<Journal>(log, "early");
+    }
+    GameObject& maker = scene->CreateGameObject("maker");
+    maker.AddComponent<Maker>().log = &log;
+    StepFrames(3);
+    std::vector<std::string> starts;
+    for (const std::string& line : log) {
+        if (line.ends_with(":Start") || line.ends_with(":OnDestroy")) {
+            starts.push_back(line);
+        }
+    }
+    EXPECT_EQ(starts, (std::vector<std::string>{"early:Start", "early:Start", "early:Start", "early:Start",
+                                                "early:Start", "m1:OnDestroy", "m0:Start", "m2:Start"}));
 }

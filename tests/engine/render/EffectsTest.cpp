@@ -173,6 +173,38 @@ TEST_F(EffectsTest, EmitAndSetParticlesWorkWhileStopped) {
     EXPECT_EQ(ps.ParticleCount(), 0) << "a hidden system forgets its particles";
 }
 
+// The room for particles is made as they come (none before the first), up to the limit, and a
+// particle keeps its state however often the room grows; a lowered limit drops the newest.
+TEST_F(EffectsTest, ParticlesKeepTheirStateAsTheirRoomGrowsToTheLimit) {
+    ParticleSystem& ps = Burst("Grow", 0, 10.f, /*playOnAwake=*/false);
+    ps.main.startSpeed = MinMax(1.f, 4.f);
+    ps.main.maxParticles = 300;
+    ps.SetRandomSeed(7);
+    ps.Emit(5);
+    const std::vector<Particle> firstFive(ps.LiveParticles().begin(), ps.LiveParticles().end());
+    ps.Emit(200);
+    ASSERT_EQ(ps.ParticleCount(), 205);
+    for (size_t i = 0; i < firstFive.size(); ++i) {
+        EXPECT_EQ(ps.LiveParticles()[i].velocity, firstFive[i].velocity);
+    }
+    ps.Emit(200);
+    EXPECT_EQ(ps.ParticleCount(), 300) << "no more than the limit";
+    ps.main.maxParticles = 100;
+    ps.Emit(1);
+    EXPECT_EQ(ps.ParticleCount(), 100);
+    EXPECT_EQ(ps.LiveParticles()[4].velocity, firstFive[4].velocity);
+
+    // The same seed gives the same particles whether they come in one burst or in many.
+    ParticleSystem& once = Burst("Once", 0, 10.f, /*playOnAwake=*/false);
+    once.main.startSpeed = MinMax(1.f, 4.f);
+    once.SetRandomSeed(7);
+    once.Emit(100);
+    ASSERT_EQ(once.ParticleCount(), 100);
+    for (size_t i = 0; i < 100; ++i) {
+        EXPECT_EQ(once.LiveParticles()[i].velocity, ps.LiveParticles()[i].velocity) << i;
+    }
+}
+
 // --- trails and lines ---
 
 TEST_F(EffectsTest, TrailPointsAgeOutOldestFirst) {

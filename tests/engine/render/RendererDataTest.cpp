@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <utility>
 
 using namespace engine;
 
@@ -83,6 +85,7 @@ TEST(PrimitivesTest, BoundsFacesAndWinding) {
     };
     for (const PrimitiveCase& c : cases) {
         SCOPED_TRACE(c.name);
+        EXPECT_FALSE(c.mesh->IsBuilt()) << "a shape is made when it is first read";
         const Mesh& m = *c.mesh;
         const Bounds& b = m.GetBounds();
         for (int axis = 0; axis < 3; ++axis) {
@@ -125,6 +128,99 @@ TEST(MeshTest, RefusesBadIndicesAndSharedNormalsAverage) {
     m.RecalculateNormals();
     EXPECT_NEAR(m.Normals()[0].z, -1.f, 1e-6f);
     EXPECT_EQ(m.Colors()[2], Color::White());
+}
+
+// A small mesh with every array set, and a sub-mesh split; `calls` counts the runs.
+Mesh::Build CountedTriangles(int& calls) {
+    return [&calls](Mesh& m) {
+        ++calls;
+        m.SetVertices({{0.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}, {1.f, 1.f, 2.f}});
+        m.SetColors(std::vector<Color>(4, Color{1.f, 0.f, 0.f, 1.f}));
+        m.SetUVs({{0.f, 0.f}, {0.f, 1.f}, {1.f, 0.f}, {1.f, 1.f}});
+        m.SetTriangles({0, 1, 2, 1, 3, 2});
+        m.SetSubMeshes({{0, 3}, {3, 3}});
+        m.RecalculateNormals();
+    };
+}
+
+void ExpectSameGeometry(const Mesh& a, const Mesh& b) {
+    EXPECT_EQ(a.Vertices(), b.Vertices());
+    EXPECT_EQ(a.Normals(), b.Normals());
+    EXPECT_EQ(a.Colors(), b.Colors());
+    EXPECT_EQ(a.UVs(), b.UVs());
+    EXPECT_EQ(a.Tangents(), b.Tangents());
+    EXPECT_EQ(a.Triangles(), b.Triangles());
+    ASSERT_EQ(a.SubMeshes().size(), b.SubMeshes().size());
+    for (size_t i = 0; i < a.SubMeshes().size(); ++i) {
+        EXPECT_EQ(a.SubMeshes()[i].indexStart, b.SubMeshes()[i].indexStart);
+        EXPECT_EQ(a.SubMeshes()[i].indexCount, b.SubMeshes()[i].indexCount);
+    }
+    EXPECT_EQ(a.GetBounds(), b.GetBounds());
+}
+
+TEST(MeshTest, ADeferredMeshIsMadeOnceAtItsFirstReadingAsAnEagerOneIs) {
+    int eagerCalls = 0;
+    Mesh eager("Eager");
+    CountedTriangles(eagerCalls)(eager);
+    // Whichever reading comes first makes the whole mesh, once, and the version it reads is the
+    // made mesh's (a GPU copy keyed by it is not made from an empty mesh).
+    const std::vector<std::pair<const char*, std::function<void(const Mesh&)>>> firstReadings = {
+        {"vertices", [](const Mesh& m) { EXPECT_EQ(m.Vertices().size(), 4u); }},
+        {"vertex count", [](const Mesh& m) { EXPECT_EQ(m.VertexCount(), 4); }},
+        {"triangle count", [](const Mesh& m) { EXPECT_EQ(m.TriangleCount(), 2); }},
+        {"sub-meshes", [](const Mesh& m) { EXPECT_EQ(m.SubMeshes().size(), 2u); }},
+        {"bounds", [](const Mesh& m) { EXPECT_NEAR(m.GetBounds().Size().z, 2.f, 1e-6f); }},
+        {"version", [&](const Mesh& m) { EXPECT_EQ(m.Version(), eager.Version()); }},
+        {"normals", [](const Mesh& m) { EXPECT_EQ(m.Normals().size(), 4u); }},
+    };
+    for (const auto& [what, read] : firstReadings) {
+        SCOPED_TRACE(what);
+        int calls = 0;
+        const std::shared_ptr<Mesh> lazy = Mesh::Deferred("Lazy", CountedTriangles(calls));
+        EXPECT_FALSE(lazy->IsBuilt());
+        EXPECT_EQ(lazy->Name(), "Lazy");
+        EXPECT_NE(lazy->Id(), eager.Id());
+        EXPECT_EQ(calls, 0) << "nothing made before it is read";
+        read(*lazy);
+        EXPECT_TRUE(lazy->IsBuilt());
+        ExpectSameGeometry(*lazy, eager);
+        EXPECT_EQ(lazy->Version(), eager.Version());
+        EXPECT_EQ(calls, 1);
+    }
+}
+
+TEST(MeshTest, ChangesAndCopiesOfADeferredMeshActOnItsMadeGeometry) {
+    int eagerCalls = 0;
+    Mesh eager;
+    CountedTriangles(eagerCalls)(eager);
+
+    int calls = 0;
+    const auto recoloured = Mesh::Deferred("Lazy", CountedTriangles(calls));
+    recoloured->SetColors(std::vector<Color>(4, Color::White()));
+    EXPECT_EQ(calls, 1) << "a change applies to the made mesh";
+    EXPECT_EQ(recoloured->Triangles(), eager.Triangles());
+    EXPECT_EQ(recoloured->Colors()[3], Color::White());
+
+    const auto original = Mesh::Deferred("Lazy", CountedTriangles(calls));
+    const Mesh copy(*original);
+    EXPECT_TRUE(original->IsBuilt()) << "a copy takes the made geometry";
+    ExpectSameGeometry(copy, eager);
+    ExpectSameGeometry(*original, eager);
+    EXPECT_NE(copy.Id(), original->Id());
+    EXPECT_EQ(calls, 2);
+
+    // Replacing or clearing the whole geometry never needs what the code would have made.
+    const auto replaced = Mesh::Deferred("Lazy", CountedTriangles(calls));
+    const std::vector<Vector3> positions{{0.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}};
+    const std::vector<uint32_t> indices{0, 1, 2};
+    EXPECT_THROW(replaced->SetGeometry(positions, {}, {}, std::vector<uint32_t>{0, 1}), std::out_of_range);
+    EXPECT_FALSE(replaced->IsBuilt()) << "a refused change keeps the mesh as it was";
+    replaced->SetGeometry(positions, {}, {}, indices);
+    EXPECT_EQ(replaced->VertexCount(), 3);
+    const auto cleared = Mesh::Deferred("Lazy", CountedTriangles(calls));
+    cleared->Clear();
+    EXPECT_EQ(cleared->VertexCount(), 0);
+    EXPECT_EQ(calls, 2);
 }
 
 TEST(MeshTest, TangentsAreOptionalMatchTheVerticesAndGoWithANewCount) {

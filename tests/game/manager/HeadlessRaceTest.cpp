@@ -8,11 +8,13 @@
 #include "game/manager/LevelManager.h"
 #include "game/race/AiController.h"
 #include "game/race/BehaviourBase.h"
+#include "game/race/GravityHair.h"
 
 #include "core/ContentPath.h"
 
 #include "engine/base/Time.h"
 #include "engine/object/GameObject.h"
+#include "engine/object/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,55 @@ TEST_P(RandomBot, NeverUnderTheCourseOverManySeeds) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLevel, RandomBot, ::testing::Range(1, 11),
                          [](const auto& param) { return "Level" + std::to_string(param.param); });
+
+// --- The hair only shows -------------------------------------------------------------------------
+
+// The hair segments' positions after each frame of a race, and in how many frames they changed.
+class HairWatch {
+public:
+    void operator()(const RaceScene&) {
+        std::vector<engine::Vector3> now;
+        for (int i = 0; i < engine::SceneManager::SceneCount(); ++i) {
+            for (const auto& object : engine::SceneManager::GetSceneAt(i).Objects()) {
+                if (object->GetComponent<HairSegment>() != nullptr) {
+                    now.push_back(object->GetTransform().Position());
+                }
+            }
+        }
+        segments = std::max(segments, now.size());
+        changedFrames += !last.empty() && now != last ? 1 : 0;
+        last = std::move(now);
+    }
+    size_t segments = 0;
+    int changedFrames = 0;
+
+private:
+    std::vector<engine::Vector3> last;
+};
+
+// A run that draws nothing holds the hair still: the race must be the same as with it moving.
+TEST(HairOnlyShows, ARaceIsTheSameWhetherTheHairMovesOrHoldsStill) {
+    for (const int level : {1, 9}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        std::string reports[2];
+        HairWatch watches[2];
+        for (const bool moves : {false, true}) {
+            HeadlessRaceSettings settings;
+            settings.level = level;
+            settings.seed = 2;
+            settings.hairMoves = moves;
+            HairWatch& watch = watches[moves ? 1 : 0];
+            settings.afterRaceFrame = [&watch](const RaceScene& scene) { watch(scene); };
+            const HeadlessRaceOutcome outcome = PlayHeadlessRace(settings);
+            ASSERT_TRUE(outcome.report.has_value()) << outcome.error;
+            reports[moves ? 1 : 0] = outcome.report->ToJson();
+        }
+        EXPECT_EQ(reports[1], reports[0]);
+        EXPECT_GT(watches[1].segments, 0u);
+        EXPECT_GT(watches[1].changedFrames, 100) << "moving hair swings all race long";
+        EXPECT_EQ(watches[0].changedFrames, 0) << "still hair does not move";
+    }
+}
 
 // --- The human bot --------------------------------------------------------------------------------
 

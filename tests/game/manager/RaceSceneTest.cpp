@@ -6,6 +6,9 @@
 
 #include "engine/base/Time.h"
 #include "engine/camera_rig/CameraRig.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Renderers.h"
+#include "engine/render/RenderSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +51,31 @@ TEST_F(RaceSceneTest, AssemblyHasEveryLevelTheRacersAndTheFirstLevelsButtons) {
     EXPECT_TRUE(FrameworkUI().IsShowingStartScreen());
     EXPECT_TRUE(Game().ingameCam->GetGameObject().ActiveSelf());
     EXPECT_FALSE(Game().endCam->GetGameObject().ActiveSelf());
+}
+
+// Headless, nothing draws the scene's shapes: none is made; a frame drawn makes those it draws.
+TEST_F(RaceSceneTest, TheShapesAreMadeOnlyWhenDrawn) {
+    StartGame(1);
+    PlayAndTouch();
+    StepFrames(120);
+    std::vector<engine::MeshRenderer*> renderers;
+    for (GameObject* root : race.core.core->GetGameObject().GetScene().RootObjects()) {
+        root->GetComponentsInChildren<engine::MeshRenderer>(renderers, true);
+    }
+    ASSERT_GT(renderers.size(), 1000u);
+    const auto made = [&renderers] {
+        size_t count = 0;
+        for (engine::MeshRenderer* r : renderers) {
+            count += r->GetMesh() != nullptr && r->GetMesh()->IsBuilt() ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(made(), 0u);
+    engine::RenderSystem::Instance().SetDrawHeadless(true);
+    engine::RenderSystem::Instance().RenderFrame();
+    engine::RenderSystem::Instance().SetDrawHeadless(false);
+    EXPECT_GT(made(), 50u) << "the racers and the course in view are drawn";
+    EXPECT_LT(made(), renderers.size()) << "the other levels are not";
 }
 
 TEST_F(RaceSceneTest, RaceWaitsForTheFirstTouchAfterPlay) {

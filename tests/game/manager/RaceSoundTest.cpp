@@ -6,6 +6,7 @@
 #include "game/view/RaceMusic.h"
 
 #include "core/data/SaveManager.h"
+#include "core/things/SoundManager.h"
 
 #include "engine/audio/AudioMixer.h"
 
@@ -132,6 +133,34 @@ TEST_F(RaceSoundTest, SoundOffSilencesTheEffectsAndTheMusicAndOnBringsThemBack) 
     EXPECT_TRUE(Heard().contains("switch"));
     EXPECT_TRUE(engine::AudioMixer::Instance().StopCapture());
     EXPECT_GT(std::filesystem::file_size(wav), 44u);
+}
+
+// The sounds are made only where they are heard: none in a race nobody hears, every one the race
+// played when a capture listens.
+TEST_F(RaceSoundTest, NoSoundIsMadeInARaceNobodyHears) {
+    StartGame(6);
+    Play(BotKind::Terrain, 1);
+    ASSERT_TRUE(Heard().contains("wall_break"));
+    for (const std::string& name : SoundManager::BuiltInClipNames()) {
+        const auto clip = Core().SoundManager->Clip(name);
+        ASSERT_NE(clip, nullptr) << name;
+        EXPECT_FALSE(clip->SamplesMade()) << name;
+    }
+}
+
+TEST_F(RaceSoundTest, EverySoundPlayedWhileHeardIsMade) {
+    const std::filesystem::path wav = dir / "heard.wav";
+    ASSERT_TRUE(engine::AudioMixer::Instance().StartCapture(wav.string()));
+    StartGame(6);
+    Play(BotKind::Terrain, 1);
+    const std::multiset<std::string> heard = Heard();
+    ASSERT_TRUE(heard.contains("wall_break"));
+    for (const std::string& name : heard) {
+        if (const auto clip = Core().SoundManager->Clip(name)) {
+            EXPECT_TRUE(clip->SamplesMade()) << name;
+        }
+    }
+    ASSERT_TRUE(engine::AudioMixer::Instance().StopCapture());
 }
 
 TEST_F(RaceSoundTest, MusicIsNotMadeWhenNothingHearsTheMixer) {
