@@ -231,6 +231,18 @@ int main(int argc, char** argv) {
 
     int frames = 0;
     size_t written = 0;
+    // A race's line is written once its result is on disk: a kill can never leave a report that
+    // the saved progress contradicts.
+    auto writeSavedReports = [&]() {
+        for (; session != nullptr && written < session->SavedReportCount(); ++written) {
+            const RaceReport& r = session->Reports()[written];
+            PrintRace(r);
+            if (report.is_open()) {
+                report << r.ToJson() << '\n';
+                report.flush();
+            }
+        }
+    };
     bool contentChecked = false;
     int status = 0;
     // After each frame; false once the run should stop.
@@ -256,16 +268,7 @@ int main(int argc, char** argv) {
             return cl->frames < 0 || frames < cl->frames;
         }
         session->AfterFrame();
-        // A race's line is written once its result is saved: a kill can never leave a report that
-        // the saved progress contradicts.
-        for (; written < session->SavedReportCount(); ++written) {
-            const RaceReport& r = session->Reports()[written];
-            PrintRace(r);
-            if (report.is_open()) {
-                report << r.ToJson() << '\n';
-                report.flush();
-            }
-        }
+        writeSavedReports();
         return !session->Done() && (cl->frames < 0 || frames < cl->frames);
     };
     engine::trace::Complete("process start", "start-up", processStart);
@@ -316,6 +319,13 @@ int main(int argc, char** argv) {
         engine::trace::Span span("network and store closed", "shutdown");
         engine::net::Shutdown();
         engine::KeyValueStore::Main().Close();
+    }
+    // The last race's save was still on its way to the disk when the session ended; Close waited.
+    writeSavedReports();
+    if (session != nullptr && session->Done() && !session->Failed() && written < session->Reports().size()) {
+        std::fprintf(stderr, "racegame: the result of race %zu could not be saved (see the log)\n",
+                     written + 1);
+        status = 1;
     }
     engine::trace::Complete("shutdown", "shutdown", shutdownStart);
     if (!engine::trace::Stop()) {

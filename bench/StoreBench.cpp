@@ -1,5 +1,7 @@
 // The key-value store: what a save costs (a flush of 100 changed keys, as after an end screen,
-// with the full sync a flush promises), what opening a store of statistics costs, and the
+// with the full sync a flush promises), what a save costs the game's thread now that the commit is
+// the writer thread's (side by side: waiting for the commit, as every save did before, and
+// handing it over), what making a new store and opening a store of statistics cost, and the
 // in-memory reads and writes the framework makes every frame or every save.
 //
 // The store file goes to $TMPDIR (else /tmp): run it on the file system whose sync you want to
@@ -93,6 +95,67 @@ BENCHMARK(BM_FlushHundredChangedKeys)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(7)
     ->ReportAggregatesOnly(true);
+
+// The game thread's part of a save of range(0) changed keys (the statistics after a race are about
+// 60): 0 waits for the commit and its sync (Flush, as before), 1 hands it to the writer thread
+// (FlushInBackground, what the framework's saves do); the wait for the disk is left out of the
+// time there.
+void BM_SaveOnTheGameThread(benchmark::State& state) {
+    const int changed = static_cast<int>(state.range(0));
+    const bool background = state.range(1) != 0;
+    BenchFile file("save.db");
+    engine::KeyValueStore store;
+    if (!store.Open(file.Path())) {
+        state.SkipWithError("cannot open the store file");
+        return;
+    }
+    const std::vector<std::string> keys = StatKeys(changed);
+    float value = 1.f;
+    for (auto _ : state) {
+        for (const std::string& key : keys) {
+            store.SetFloat(key, value);
+        }
+        if (background) {
+            benchmark::DoNotOptimize(store.FlushInBackground());
+            state.PauseTiming();
+            store.Flush(); // every commit on its own, as saves a race apart are
+            state.ResumeTiming();
+        } else if (!store.Flush()) {
+            state.SkipWithError("flush failed");
+            break;
+        }
+        value += 1.f;
+    }
+    state.SetLabel(background ? "handed to the writer" : "waits for the commit");
+}
+BENCHMARK(BM_SaveOnTheGameThread)
+    ->Args({60, 0})
+    ->Args({60, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// A first start: a new store made (and its first value saved) in an empty folder.
+void BM_MakeNewStore(benchmark::State& state) {
+    BenchFile file("new.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            std::filesystem::remove(file.Path() + suffix, ec);
+        }
+        state.ResumeTiming();
+        engine::KeyValueStore store;
+        benchmark::DoNotOptimize(store.Open(file.Path()));
+        store.SetString("installation_id", "0f8e2c4a-9d1b-4c3e-8f7a-6b5d4c3b2a19");
+        benchmark::DoNotOptimize(store.FlushInBackground());
+        state.PauseTiming();
+        store.Close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MakeNewStore)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A save at which nothing changed: the statistics write the values they already hold.
 void BM_FlushUnchangedValues(benchmark::State& state) {

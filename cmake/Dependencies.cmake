@@ -10,6 +10,17 @@ find_package(SDL2 REQUIRED)
 find_package(OpenGL REQUIRED)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
 
+# Optimised builds link Debian's static SQLite (the same version and compile options as the shared
+# one): its calls are bound at link time and a start has one library fewer to map and relocate
+# (about 0.2 ms of every process).
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT RACE_SANITIZE AND NOT RACE_TSAN)
+    find_library(RACE_SQLITE_STATIC NAMES libsqlite3.a)
+    if(RACE_SQLITE_STATIC)
+        set_target_properties(SQLite::SQLite3 PROPERTIES IMPORTED_LOCATION ${RACE_SQLITE_STATIC}
+                                                         INTERFACE_LINK_LIBRARIES "Threads::Threads;m;${CMAKE_DL_LIBS}")
+    endif()
+endif()
+
 if(RACE_BUILD_TESTS OR RACE_BUILD_BENCH)
     find_package(GTest REQUIRED)
 endif()

@@ -64,7 +64,8 @@ std::string InstallationIdProvider::GetOrGenerateInstallationId() {
     }
     id = NewUuid();
     store.SetString(InstallationIdKey, id);
-    store.Flush();
+    // On its way to disk at once, without holding up the start-up for the sync.
+    store.FlushInBackground();
     return id;
 }
 

@@ -166,7 +166,7 @@ void CoreData::SaveAllToLocalSave() {
         stat.SaveToLocalSaveAndReset();
     }
     if (SaveManager* save = datalink::GameSaveManager()) {
-        save->ForceSave();
+        _statisticsSaveTicket = save->ForceSave();
     } else {
         engine::Log::Error("[AllData] SaveAllToLocalSave but there is no save manager: nothing flushed");
     }

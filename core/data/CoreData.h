@@ -27,6 +27,7 @@
 #include "engine/base/Color.h"
 #include "engine/object/Component.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,9 +102,12 @@ public:
     // One frame after an end screen: every statistic SaveToLocalSaveAndReset(), then the store
     // is flushed.
     void SaveAllToLocalSave();
-    // SaveAllToLocalSave calls that have finished, flush included: what a game's result written
-    // elsewhere (a bot's report) waits for, so that it never claims what a kill could still undo.
+    // SaveAllToLocalSave calls that have finished, their flush handed to the store's writer.
     int StatisticsSavesDone() const { return _statisticsSavesDone; }
+    // The store's ticket of the latest SaveAllToLocalSave (engine::KeyValueStore::IsDurable): what a
+    // game's result written elsewhere (a bot's report) waits for, so that it never claims what a
+    // kill could still undo. 0 before any, or without a save manager.
+    uint64_t StatisticsSaveTicket() const { return _statisticsSaveTicket; }
     // Outside release mode, logs every gap of the text, sound and effect catalogues (statistics are
     // checked when they are read). Returns whether nothing was found; true in release mode.
     bool CheckIntegrity();
@@ -114,4 +118,5 @@ private:
 
     CoreGameManager* _game = nullptr;
     int _statisticsSavesDone = 0;
+    uint64_t _statisticsSaveTicket = 0;
 };

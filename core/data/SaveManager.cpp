@@ -210,6 +210,6 @@ void SaveManager::LoadInfoGamestat(InfoGamestat& iGamestat) {
     }
 }
 
-void SaveManager::ForceSave() {
-    Store().Flush();
+uint64_t SaveManager::ForceSave() {
+    return Store().FlushInBackground();
 }

@@ -15,6 +15,7 @@
 
 #include "engine/object/Component.h"
 
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -89,8 +90,9 @@ public:
     // override of the progress simulator then replaces cumulated, persistent and current values.
     // Saves asked for by change-event subscribers during the load are skipped.
     void LoadInfoGamestat(InfoGamestat& iGamestat);
-    // Flushes the store to disk.
-    void ForceSave();
+    // Flushes the store to disk: the changes go to the store's writer thread at once, and the
+    // ticket returned says when they are on disk (engine::KeyValueStore::IsDurable).
+    uint64_t ForceSave();
 
     // False only while a statistic is being loaded.
     bool IsSaveAllowed = true;

@@ -9,6 +9,7 @@
 
 #include "engine/net/HttpClient.h"
 
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/net/RetryAfter.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -238,12 +240,17 @@ public:
     Client() = default;
     Client(const Client&) = delete;
     Client& operator=(const Client&) = delete;
-    ~Client() { Shutdown(); }
 
     RequestHandle Send(HttpRequest request, HttpCallback onComplete) {
         if (const std::string problem = CheckHeaders(request.headers); !problem.empty()) {
             Log::Warning("[Http] request refused: " + problem);
             _early.push_back({std::move(onComplete), Failure("request refused: " + problem)});
+            return {};
+        }
+        if (Application::InternetReachability() == NetworkReachability::NotReachable) {
+            // As on a device without a network: the request fails at once, and curl is never loaded
+            // for it. Not logged: a run without a network would say so at every ping.
+            _early.push_back({std::move(onComplete), Failure("the network is not reachable")});
             return {};
         }
         const auto free =
@@ -265,8 +272,8 @@ public:
         {
             std::lock_guard lock(_mutex);
             _submitted.push_back(std::move(job));
+            WakeWorker();
         }
-        curl_multi_wakeup(_multi);
         return {index, free->generation};
     }
 
@@ -283,8 +290,8 @@ public:
         {
             std::lock_guard lock(_mutex);
             _cancelled.push_back(PackId(h.index, h.generation));
+            WakeWorker();
         }
-        curl_multi_wakeup(_multi);
         return true;
     }
 
@@ -345,13 +352,10 @@ public:
             {
                 std::lock_guard lock(_mutex);
                 _stopping = true;
+                WakeWorker();
             }
-            curl_multi_wakeup(_multi);
+            // Also waits for a worker still opening curl: nothing of it runs past this line.
             _worker.join();
-        }
-        if (_multi != nullptr) {
-            curl_multi_cleanup(_multi);
-            _multi = nullptr;
         }
         {
             std::lock_guard lock(_mutex);
@@ -377,14 +381,40 @@ private:
         }
     }
 
+    // Opening curl and the seventy libraries it brings and initialising it take milliseconds: the
+    // worker does it, so the first request costs the main thread only the thread's start.
     void StartWorker() {
         if (_worker.joinable()) {
             return;
         }
-        static std::once_flag curlReady;
-        std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        _multi = curl_multi_init();
+        // Once per process, before the first worker exists: whatever ends the process stops the
+        // worker before the libraries' own destructors run (they come last, at the loader's exit),
+        // also when it ends while the worker is still opening curl.
+        static std::once_flag exitHandler;
+        std::call_once(exitHandler, [] { std::atexit(StopAtExit); });
         _worker = std::thread([this] { Run(); });
+    }
+
+    // Under _mutex, so that the worker cannot destroy the handle meanwhile. A worker that has not
+    // made its multi handle yet takes what is queued when it starts.
+    void WakeWorker() {
+        if (_multi != nullptr) {
+            curl_multi_wakeup(_multi);
+        }
+    }
+
+    static void StopAtExit();
+
+    // On the worker, before its first transfer.
+    static void InitialiseCurl() {
+        static std::once_flag curlReady;
+        std::call_once(curlReady, [] {
+            curl_global_init(CURL_GLOBAL_DEFAULT);
+            // The TLS library registers its clean-up at exit inside curl_global_init. Exit handlers
+            // run in the reverse order of their registration, so this one, registered after it,
+            // stops the worker before the TLS library is cleaned up under a transfer.
+            std::atexit(StopAtExit);
+        });
     }
 
     void Deliver(uint64_t id, HttpCompletion completion) {
@@ -397,6 +427,12 @@ private:
 
     // The worker's loop: take new and cancelled requests, drive the transfers, hand over what ended.
     void Run() {
+        InitialiseCurl();
+        CURLM* const multi = curl_multi_init();
+        {
+            std::lock_guard lock(_mutex);
+            _multi = multi;
+        }
         std::vector<std::unique_ptr<Job>> running;
         for (;;) {
             std::vector<std::unique_ptr<Job>> added;
@@ -410,11 +446,11 @@ private:
                 cancelled.swap(_cancelled);
             }
             for (std::unique_ptr<Job>& job : added) {
-                if (!ConfigureJob(*job) || curl_multi_add_handle(_multi, job->easy) != CURLM_OK) {
+                if (!ConfigureJob(*job) || curl_multi_add_handle(multi, job->easy) != CURLM_OK) {
                     Deliver(job->id, Failure("the request could not be set up"));
                     continue;
                 }
-                job->multi = _multi;
+                job->multi = multi;
                 running.push_back(std::move(job));
             }
             for (uint64_t id : cancelled) {
@@ -422,9 +458,9 @@ private:
             }
 
             int active = 0;
-            curl_multi_perform(_multi, &active);
+            curl_multi_perform(multi, &active);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(_multi, &left)) {
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
                 if (message->msg != CURLMSG_DONE) {
                     continue;
                 }
@@ -441,9 +477,14 @@ private:
                 running.erase(it);
                 Deliver(id, std::move(completion));
             }
-            curl_multi_poll(_multi, nullptr, 0, 1000, nullptr);
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
         running.clear(); // stops every transfer still going
+        {
+            std::lock_guard lock(_mutex);
+            _multi = nullptr;
+        }
+        curl_multi_cleanup(multi);
     }
 
     // Main thread only.
@@ -458,13 +499,20 @@ private:
     std::deque<Delivery> _completions;
     bool _stopping = false;
 
+    CURLM* _multi = nullptr; // the worker's, made and destroyed by it; others only wake it
+
     std::thread _worker;
-    CURLM* _multi = nullptr; // created and destroyed by the main thread; driven by the worker
 };
 
 Client& TheClient() {
-    static Client client;
-    return client;
+    // Never destroyed: the exit handlers above stop the worker, and a destructor could run before
+    // one of them.
+    static Client* const client = new Client();
+    return *client;
+}
+
+void Client::StopAtExit() {
+    TheClient().Shutdown();
 }
 
 } // namespace

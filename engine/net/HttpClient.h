@@ -7,8 +7,12 @@
 // TLS peers and host names are always verified; every request has a connect and a total timeout
 // and a cap on the response body. Only http and https URLs are accepted and redirects are not
 // followed (a redirected request could carry its headers, keys among them, to another host).
-// The client does not look at reachability (engine::Application::InternetReachability()): callers
-// that care ask before sending. Nothing here logs a URL, a header or a body.
+// While the engine reports the internet as not reachable (engine::Application::InternetReachability(),
+// `--offline`), every request fails at once as a network error, as it would on a device without a
+// network, and nothing goes out. libcurl is opened and initialised by the worker when the first
+// request starts it, so a run that sends nothing never loads curl and the first request costs the
+// calling thread only the worker's start. Whatever ends the process (Shutdown, a return from main,
+// exit) stops the worker first. Nothing here logs a URL, a header or a body.
 
 #include <chrono>
 #include <cstddef>
@@ -80,9 +84,9 @@ inline constexpr std::size_t kMaximumRequestsInFlight = 64;
 
 // Queues a request; `onComplete` (may be empty) is called from DispatchCompletions once it has
 // ended. Starts the worker on first use. A request that cannot even be queued (the pool is full, a
-// header is unsafe) is logged and returns an invalid handle; its failure completion is still
-// delivered by the next DispatchCompletions, so callers have one path. A URL that is not http or
-// https fails as a network error. Main thread only.
+// header is unsafe) is logged and returns an invalid handle; so does one made without a network,
+// unlogged; the failure completion is still delivered by the next DispatchCompletions, so callers
+// have one path. A URL that is not http or https fails as a network error. Main thread only.
 RequestHandle Send(HttpRequest request, HttpCallback onComplete);
 
 // True while the request has not been delivered or cancelled; false for stale or invalid handles.

@@ -9,15 +9,24 @@
 
 #include "engine/base/Log.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
+#include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <mutex>
+#include <optional>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 namespace engine {
 
@@ -105,6 +114,63 @@ template <class Map, class T> bool Assign(Map& values, std::string_view key, T v
     return true;
 }
 
+// Syncs a file's data; false when it could not be opened or synced.
+bool SyncFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// Makes a new store at `path` (which does not exist) whole or not at all: the schema is written to
+// a file beside it without a journal or syncs, in WAL mode already, and renamed over. A kill at any
+// moment leaves either no store (a leftover beside it is made again next time) or a whole empty
+// one. For a power cut the writer thread syncs the file before its first commit (RunWriter), and
+// SQLite syncs the folder's entry when that commit makes the write-ahead log, so nothing saved is
+// durable before the file it belongs to: one sync, off the game's thread, instead of the eight of
+// a first commit in rollback mode followed by the switch to WAL.
+bool CreateStoreFile(const std::string& path, std::string& reason) {
+    const std::string fresh = path + ".new";
+    std::error_code ignored;
+    for (const std::string& leftover : {fresh, fresh + "-journal", fresh + "-wal", fresh + "-shm"}) {
+        std::filesystem::remove(leftover, ignored);
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        reason = OpenFailure(db, rc);
+        sqlite3_close_v2(db);
+        std::filesystem::remove(fresh, ignored);
+        return false;
+    }
+    sqlite3_close_v2(db);
+    // Journals of an earlier store of this name, deleted without them, must not be read into the
+    // new one.
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        std::filesystem::remove(path + journal, ignored);
+    }
+    std::error_code ec;
+    std::filesystem::rename(fresh, path, ec);
+    if (ec) {
+        reason = "the new store could not be written: " + ec.message();
+        std::filesystem::remove(fresh, ignored);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -112,6 +178,7 @@ template <class Map, class T> bool Assign(Map& values, std::string_view key, T v
 
 struct KeyValueStore::Connection {
     sqlite3* db = nullptr;
+    bool isNew = false; // made by Open: its file is synced before the first commit
     Statement begin;
     Statement commit;
     Statement rollback;
@@ -153,6 +220,12 @@ bool KeyValueStore::Connection::Open(const std::string& path, std::string& reaso
     if (std::filesystem::is_directory(path, ec)) {
         reason = "it is a directory";
         return false;
+    }
+    if (!std::filesystem::exists(path, ec) && !ec) {
+        if (!CreateStoreFile(path, reason)) {
+            return false;
+        }
+        isNew = true;
     }
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
@@ -260,6 +333,11 @@ bool KeyValueStore::Connection::Configure(std::string& reason) {
         reason = sqlite3_errmsg(db);
         return false;
     }
+    // Closing leaves the log as it is rather than copying it into the file (two more syncs at every
+    // exit): the next open reads it, and SQLite copies it over on its own once it has grown. The
+    // file always holds its schema (a new store is made whole), so the log is never taken for an
+    // orphan of an empty file.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     if (!Prepare(db, "BEGIN IMMEDIATE", begin) || !Prepare(db, "COMMIT", commit) ||
         !Prepare(db, "ROLLBACK", rollback) ||
         !Prepare(db, "INSERT OR REPLACE INTO kv (key, type, value) VALUES (?1, ?2, ?3)", put) ||
@@ -268,6 +346,95 @@ bool KeyValueStore::Connection::Configure(std::string& reason) {
         return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes and Writer: what a flush hands over, and the thread that commits it.
+
+struct KeyValueStore::Changes {
+    bool deleteAll = false; // the table is emptied before the values are written
+    // A key with a value is written, one without is deleted.
+    std::unordered_map<std::string, std::optional<Value>, KeyHash, std::equal_to<>> values;
+
+    bool Empty() const { return !deleteAll && values.empty(); }
+
+    // Adds the changes of a later flush: they win over these.
+    void Append(Changes&& later) {
+        if (later.deleteAll) {
+            deleteAll = true;
+            values.clear();
+        }
+        if (values.empty()) {
+            values = std::move(later.values);
+            return;
+        }
+        for (auto& [key, value] : later.values) {
+            values.insert_or_assign(key, std::move(value));
+        }
+    }
+
+    bool Commit(Connection& c, std::string& error) const;
+};
+
+struct KeyValueStore::Writer {
+    std::mutex mutex;
+    std::condition_variable wake; // something was handed over, or the writer is to stop
+    std::condition_variable done; // an attempt ended
+    std::vector<Changes> handed;  // oldest first, not yet taken
+    uint64_t handedTicket = 0;    // the ticket of the newest hand-over
+    Changes failed;               // of an attempt that failed: committed with the next hand-over
+    uint64_t attemptedTicket = 0; // the newest ticket an attempt ended for
+    bool syncFileFirst = false;   // a new store's file, synced before anything is committed in it
+    bool stop = false;
+    std::thread thread;
+};
+
+bool KeyValueStore::Changes::Commit(Connection& c, std::string& error) const {
+    // Runs a bound statement and makes it ready for its next use; the first failure's text is kept.
+    auto run = [&](const Statement& statement) {
+        const int rc = sqlite3_step(statement.get());
+        if (rc != SQLITE_DONE && error.empty()) {
+            error = sqlite3_errmsg(c.db);
+        }
+        sqlite3_reset(statement.get());
+        sqlite3_clear_bindings(statement.get());
+        return rc == SQLITE_DONE;
+    };
+
+    bool ok = run(c.begin);
+    if (ok && deleteAll) {
+        ok = run(c.removeAll);
+    }
+    for (auto change = values.begin(); ok && change != values.end(); ++change) {
+        // SQLITE_STATIC: the key and value outlive the step, and the bindings are cleared after it.
+        const std::string& key = change->first;
+        if (!change->second) {
+            sqlite3_bind_text64(c.remove.get(), 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+            ok = run(c.remove);
+            continue;
+        }
+        sqlite3_stmt* put = c.put.get();
+        sqlite3_bind_text64(put, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+        if (const int* i = std::get_if<int>(&*change->second)) {
+            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::Int));
+            sqlite3_bind_int(put, 3, *i);
+        } else if (const float* f = std::get_if<float>(&*change->second)) {
+            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::Float));
+            sqlite3_bind_double(put, 3, static_cast<double>(*f));
+        } else {
+            const std::string& text = std::get<std::string>(*change->second);
+            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::String));
+            sqlite3_bind_text64(put, 3, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+        }
+        ok = run(c.put);
+    }
+    if (ok) {
+        ok = run(c.commit);
+    }
+    if (!ok && sqlite3_get_autocommit(c.db) == 0) {
+        run(c.rollback);
+    }
+    return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,6 +450,10 @@ KeyValueStore& KeyValueStore::Main() {
     // Never destroyed: a destructor at exit could run after the log's sinks are gone.
     static KeyValueStore* const store = new KeyValueStore();
     return *store;
+}
+
+void KeyValueStore::StopMainWriterAtExit() {
+    Main().StopWriter();
 }
 
 namespace {
@@ -380,6 +551,16 @@ bool KeyValueStore::Open(const std::string& path) {
     }
     _db = std::move(connection);
     _path = path;
+    _writer = std::make_unique<Writer>();
+    _writer->handedTicket = _writer->attemptedTicket = _lastTicket;
+    _writer->syncFileFirst = _db->isNew;
+    _writer->thread = std::thread([this] { RunWriter(); });
+    if (this == &Main()) {
+        // A process that ends without closing the store still lets the writer finish what it was
+        // handed, before the log's sinks and SQLite go.
+        static std::once_flag exitHandler;
+        std::call_once(exitHandler, [] { std::atexit(StopMainWriterAtExit); });
+    }
     Log::Info("[KeyValueStore] Opened '" + path + "' with " + std::to_string(_values.size()) + " keys");
     return true;
 }
@@ -399,9 +580,15 @@ void KeyValueStore::ApplyPendingTo(ValueMap& values) const {
 
 void KeyValueStore::Close() {
     if (_db != nullptr && HasPendingChanges() && !Flush()) {
-        Log::Error("[KeyValueStore] Closing '" + _path + "': " + std::to_string(_dirty.size()) +
+        std::size_t lost = 0;
+        {
+            std::lock_guard lock(_writer->mutex);
+            lost = _writer->failed.values.size();
+        }
+        Log::Error("[KeyValueStore] Closing '" + _path + "': " + std::to_string(lost) +
                    " unsaved changes are lost");
     }
+    StopWriter();
     _db.reset();
     _path.clear();
     _values.clear();
@@ -482,71 +669,118 @@ void KeyValueStore::MarkDirty(std::string_view key) {
     }
 }
 
+bool KeyValueStore::HasPendingChanges() const {
+    if (_deleteAllPending || !_dirty.empty()) {
+        return true;
+    }
+    if (_writer == nullptr) {
+        return false;
+    }
+    std::lock_guard lock(_writer->mutex);
+    return !_writer->failed.Empty();
+}
+
 bool KeyValueStore::Flush() {
     if (!HasPendingChanges()) {
-        return true;
+        // Earlier flushes still on their way are waited for: the state is durable on return.
+        return _writer == nullptr || WaitUntilDurable(_lastTicket);
     }
     if (_db == nullptr) {
         return false;
     }
-    std::string error;
-    if (!Commit(error)) {
-        Log::Error("[KeyValueStore] Flush of '" + _path + "' failed: " + error + "; " +
-                   std::to_string(_dirty.size()) + " changed keys stay pending");
-        return false;
+    return WaitUntilDurable(HandOver());
+}
+
+uint64_t KeyValueStore::FlushInBackground() {
+    if (_db == nullptr) {
+        return 0;
+    }
+    return HasPendingChanges() ? HandOver() : _lastTicket;
+}
+
+uint64_t KeyValueStore::HandOver() {
+    Changes changes;
+    changes.deleteAll = _deleteAllPending;
+    changes.values.reserve(_dirty.size());
+    for (const std::string& key : _dirty) {
+        auto it = _values.find(key);
+        changes.values.emplace(key, it != _values.end() ? std::optional<Value>(it->second) : std::nullopt);
     }
     _dirty.clear();
     _deleteAllPending = false;
-    return true;
+    {
+        std::lock_guard lock(_writer->mutex);
+        _writer->handed.push_back(std::move(changes));
+        _writer->handedTicket = ++_lastTicket;
+    }
+    _writer->wake.notify_one();
+    return _lastTicket;
 }
 
-bool KeyValueStore::Commit(std::string& error) {
-    Connection& c = *_db;
-    // Runs a bound statement and makes it ready for its next use; the first failure's text is kept.
-    auto run = [&](const Statement& statement) {
-        const int rc = sqlite3_step(statement.get());
-        if (rc != SQLITE_DONE && error.empty()) {
-            error = sqlite3_errmsg(c.db);
-        }
-        sqlite3_reset(statement.get());
-        sqlite3_clear_bindings(statement.get());
-        return rc == SQLITE_DONE;
-    };
+bool KeyValueStore::WaitUntilDurable(uint64_t ticket) {
+    if (_writer == nullptr) {
+        return IsDurable(ticket);
+    }
+    std::unique_lock lock(_writer->mutex);
+    _writer->done.wait(lock, [&] { return _writer->attemptedTicket >= ticket; });
+    return IsDurable(ticket);
+}
 
-    bool ok = run(c.begin);
-    if (ok && _deleteAllPending) {
-        ok = run(c.removeAll);
+void KeyValueStore::StopWriter() {
+    if (_writer == nullptr) {
+        return;
     }
-    for (auto key = _dirty.begin(); ok && key != _dirty.end(); ++key) {
-        // SQLITE_STATIC: the key and value outlive the step, and the bindings are cleared after it.
-        auto it = _values.find(*key);
-        if (it == _values.end()) {
-            sqlite3_bind_text64(c.remove.get(), 1, key->data(), key->size(), SQLITE_STATIC, SQLITE_UTF8);
-            ok = run(c.remove);
-            continue;
+    {
+        std::lock_guard lock(_writer->mutex);
+        _writer->stop = true;
+    }
+    _writer->wake.notify_one();
+    if (_writer->thread.joinable()) {
+        _writer->thread.join();
+    }
+    _writer.reset();
+}
+
+// The writer's loop: every hand-over waiting is committed in one transaction, after the changes of
+// a failed attempt. It stops once told to and nothing waits.
+void KeyValueStore::RunWriter() {
+    Writer& w = *_writer;
+    if (w.syncFileFirst && !SyncFile(_path)) {
+        Log::Warning("[KeyValueStore] the new store '" + _path +
+                     "' could not be synced: " + std::strerror(errno));
+    }
+    std::unique_lock lock(w.mutex);
+    for (;;) {
+        w.wake.wait(lock, [&] { return w.stop || !w.handed.empty(); });
+        if (w.handed.empty()) {
+            return;
         }
-        sqlite3_stmt* put = c.put.get();
-        sqlite3_bind_text64(put, 1, key->data(), key->size(), SQLITE_STATIC, SQLITE_UTF8);
-        if (const int* i = std::get_if<int>(&it->second)) {
-            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::Int));
-            sqlite3_bind_int(put, 3, *i);
-        } else if (const float* f = std::get_if<float>(&it->second)) {
-            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::Float));
-            sqlite3_bind_double(put, 3, static_cast<double>(*f));
+        Changes changes = std::move(w.failed);
+        w.failed = Changes{};
+        for (Changes& later : w.handed) {
+            changes.Append(std::move(later));
+        }
+        w.handed.clear();
+        const uint64_t ticket = w.handedTicket;
+        lock.unlock();
+
+        std::string error;
+        const bool ok = changes.Empty() || changes.Commit(*_db, error);
+        if (ok) {
+            _durableTicket.store(ticket, std::memory_order_release);
         } else {
-            const std::string& s = std::get<std::string>(it->second);
-            sqlite3_bind_int(put, 2, static_cast<int>(StoredType::String));
-            sqlite3_bind_text64(put, 3, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
+            Log::Error("[KeyValueStore] Flush of '" + _path + "' failed: " + error + "; " +
+                       std::to_string(changes.values.size()) + " changed keys stay pending");
         }
-        ok = run(c.put);
+
+        lock.lock();
+        if (!ok) {
+            // Older than anything handed over meanwhile, which is applied after it.
+            w.failed = std::move(changes);
+        }
+        w.attemptedTicket = ticket;
+        w.done.notify_all();
     }
-    if (ok) {
-        ok = run(c.commit);
-    }
-    if (!ok && sqlite3_get_autocommit(c.db) == 0) {
-        run(c.rollback);
-    }
-    return ok;
 }
 
 } // namespace engine

@@ -23,6 +23,7 @@
 #include "engine/render/Camera.h"
 #include "engine/runtime/Runtime.h"
 #include "engine/runtime/WindowDriver.h"
+#include "engine/store/KeyValueStore.h"
 #include "engine/ui/UiElements.h"
 
 #include <cmath>
@@ -138,6 +139,14 @@ void RaceSession::Fail(const std::string& why) {
     engine::Log::Error("[RaceSession] " + why);
 }
 
+std::size_t RaceSession::SavedReportCount() const {
+    const engine::KeyValueStore& store = engine::KeyValueStore::Main();
+    while (_savedReports < _saveTickets.size() && store.IsDurable(_saveTickets[_savedReports])) {
+        ++_savedReports;
+    }
+    return _savedReports;
+}
+
 bool RaceSession::Press(engine::Button* button) {
     return button != nullptr && button->Click();
 }
@@ -151,12 +160,12 @@ void RaceSession::AfterFrame() {
     if (_done) {
         return;
     }
-    if (_savedReports < _reports.size() && SavesDone() > _savesAtRaceStart) {
-        _savedReports = _reports.size();
+    if (_saveTickets.size() < _reports.size() && SavesDone() > _savesAtRaceStart) {
+        _saveTickets.resize(_reports.size(), CoreGameManager::Instance()->CoreData->StatisticsSaveTicket());
     }
     if (static_cast<int>(_reports.size()) >= _settings.races) {
         // Every race played: the session is done once the last result is saved, and plays no more.
-        if (_savedReports == _reports.size()) {
+        if (_saveTickets.size() == _reports.size()) {
             _done = true;
         } else if (Now() - _phaseStart > _settings.stuckSeconds) {
             Fail("the last race's result was not saved within " +

@@ -32,6 +32,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct RaceScene;
 class EndLevel;
@@ -88,16 +89,18 @@ public:
 
     // Call after every frame: watches what the frame did and queues the bot's inputs for the next.
     void AfterFrame();
-    // Every race played, or the session gave up.
+    // Every race played and the last one's result handed to the store (SavedReportCount() may
+    // still wait for it to reach the disk), or the session gave up.
     bool Done() const { return _done; }
     // The session gave up (a screen waited longer than stuckSeconds); Error() says why.
     bool Failed() const { return !_error.empty(); }
     const std::string& Error() const { return _error; }
     const std::vector<RaceReport>& Reports() const { return _reports; }
-    // The first SavedReportCount() reports are of races whose result the framework has saved and
-    // flushed (the frame after their end screen showed): a report written out before that could
-    // claim a result that a kill then loses.
-    std::size_t SavedReportCount() const { return _savedReports; }
+    // The first SavedReportCount() reports are of races whose result the framework has saved (the
+    // frame after their end screen showed) and the store has committed to disk: a report written
+    // out before that could claim a result that a kill then loses. Asks the store each call, so it
+    // also answers after the world and the store are gone (Main's tickets outlive Close).
+    std::size_t SavedReportCount() const;
 
 private:
     enum class Phase { Loading, StartScreen, Touch, Racing, EndScreen };
@@ -127,7 +130,9 @@ private:
     // its result is saved (no statistic is saved during a race).
     int SavesDone() const;
     int _savesAtRaceStart = 0;
-    std::size_t _savedReports = 0;
+    // The store's ticket of each reported race's save, once handed over (engine::KeyValueStore).
+    std::vector<uint64_t> _saveTickets;
+    mutable std::size_t _savedReports = 0; // of _saveTickets, the prefix known durable
     std::string _error;
     std::vector<RaceReport> _reports;
     std::map<int, LevelEstimate> _estimates; // by level index

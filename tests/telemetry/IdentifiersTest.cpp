@@ -51,7 +51,11 @@ TEST_F(IdentifiersTest, InstallationIdentifierIsMadeOnceAndKeptOnDisk) {
     EXPECT_TRUE(std::regex_match(first, uuid4)) << first;
     EXPECT_EQ(InstallationIdProvider().GetInstallationId(), first)
         << "every provider of the installation agrees";
-    engine::KeyValueStore reopened; // what the next start reads: it was flushed at once
+    // What the next start reads: it was handed to the store's writer at once, and is on disk once
+    // the writer is through.
+    EXPECT_FALSE(store.HasPendingChanges());
+    ASSERT_TRUE(store.Flush());
+    engine::KeyValueStore reopened;
     ASSERT_TRUE(reopened.Open(store.Path()));
     EXPECT_EQ(reopened.GetString("installation_id"), first);
 
@@ -87,6 +91,8 @@ TEST_F(IdentifiersTest, AStoredIdentifierNotOfTheUuidFormIsLoggedAndReplaced) {
         EXPECT_TRUE(std::regex_match(id, uuid4)) << id.substr(0, 64);
         EXPECT_EQ(log->Count(engine::LogLevel::Warning, "is not a UUID"), 1);
         EXPECT_EQ(log->Count(c.stored.substr(0, 16)), 0) << "the stored text is not logged";
+        EXPECT_FALSE(store.HasPendingChanges()) << "handed to the store's writer at once";
+        ASSERT_TRUE(store.Flush());
         engine::KeyValueStore reopened;
         ASSERT_TRUE(reopened.Open(store.Path()));
         EXPECT_EQ(reopened.GetString("installation_id"), id) << "the replacement is on disk";

@@ -51,6 +51,8 @@ TEST_F(SaveTest, StatisticsReachTheFileOnlyAtTheSaveMomentUnderTheirFourKeys) {
     EXPECT_FALSE(KeyValueStore::Main().HasPendingChanges()); // playing writes nothing
 
     data->SaveAllToLocalSave();
+    EXPECT_FALSE(KeyValueStore::Main().HasPendingChanges()) << "handed to the store's writer at once";
+    ASSERT_TRUE(KeyValueStore::Main().WaitUntilDurable(data->StatisticsSaveTicket()));
 
     // Read the file back through a store of its own: only flushed values are there.
     KeyValueStore file;

@@ -143,7 +143,11 @@ TEST_F(GameCycle, StatisticsReachTheStoreOneFrameAfterTheEndScreen) {
         return other.HasKey(key) ? other.GetFloat(key, -99.f) : -99.f;
     };
     EXPECT_EQ(readBack(levelKey), -99.f); // not yet: the save waits one frame
+    const uint64_t before = core.CoreData->StatisticsSaveTicket();
     StepFrames(1);
+    const uint64_t saved = core.CoreData->StatisticsSaveTicket();
+    EXPECT_GT(saved, before) << "saved in that frame";
+    ASSERT_TRUE(engine::KeyValueStore::Main().WaitUntilDurable(saved));
     EXPECT_FLOAT_EQ(readBack(levelKey), static_cast<float>(core.RealLevel()));
     EXPECT_FLOAT_EQ(readBack(gamesKey), 1.f);
 }

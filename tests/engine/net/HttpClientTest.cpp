@@ -1,5 +1,6 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/base/Application.h"
 #include "engine/base/Log.h"
 #include "engine/net/LocalHttpServer.h"
 #include "engine/net/RetryAfter.h"
@@ -159,6 +160,26 @@ TEST_F(HttpClientTest, RefusedConnectionIsANetworkError) {
     EXPECT_EQ(done.status, 0);
     EXPECT_FALSE(done.error.empty());
     EXPECT_EQ(done.error.find("127.0.0.1"), std::string::npos) << "error texts name no host";
+}
+
+// Without a network (the engine says so) a request fails at once and nothing reaches the server;
+// with the network back the same request goes out.
+TEST_F(HttpClientTest, WithoutANetworkNothingGoesOut) {
+    LocalHttpServer server([](const auto&) { return Reply{200, {}, "ok"}; });
+    engine::Application::SetInternetReachability(engine::NetworkReachability::NotReachable);
+    std::optional<HttpCompletion> offline;
+    const RequestHandle handle =
+        Send(Post(server.Url("/ping"), "", {}), [&](const HttpCompletion& c) { offline = c; });
+    EXPECT_FALSE(handle.IsValid());
+    DispatchCompletions();
+    engine::Application::SetInternetReachability(engine::NetworkReachability::ReachableViaLocalAreaNetwork);
+    ASSERT_TRUE(offline.has_value()) << "delivered by the next dispatch";
+    EXPECT_TRUE(offline->isNetworkError);
+    EXPECT_EQ(offline->error, "the network is not reachable");
+    EXPECT_TRUE(server.Requests().empty());
+
+    EXPECT_EQ(SendAndWait(Post(server.Url("/ping"), "", {})).text, "ok");
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST_F(HttpClientTest, OnlyHttpAndHttpsAreFetched) {

@@ -262,6 +262,78 @@ TEST_F(KeyValueStoreTest, FailedFlushIsLoggedAndKeepsItsChangesForTheNextFlush) 
     EXPECT_FALSE(reader.HasKey("kept"));
 }
 
+// A flush in the background is on disk when its ticket says so, never before: while another
+// connection holds the write lock nothing can be committed, the writer's failure is logged, the
+// changes stay pending, and the next flush commits them and makes the earlier ticket durable.
+TEST_F(KeyValueStoreTest, ABackgroundFlushIsDurableOnlyOnceItsCommitIsOnDisk) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    store.SetInt("level", 1);
+    const uint64_t first = store.FlushInBackground();
+    EXPECT_GT(first, 0u);
+    EXPECT_FALSE(store.HasPendingChanges()) << "handed to the writer";
+    ASSERT_TRUE(store.Flush()) << "waits for the background flush before it";
+    EXPECT_TRUE(store.IsDurable(first));
+    EXPECT_EQ(store.FlushInBackground(), first) << "nothing new: the same state";
+
+    RawDb other(StorePath());
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK);
+    ScopedLogCapture log;
+    store.SetInt("level", 2);
+    store.DeleteKey("missing"); // nothing to delete: not a change
+    const uint64_t blocked = store.FlushInBackground();
+    EXPECT_GT(blocked, first);
+    EXPECT_FALSE(store.IsDurable(blocked));
+    // Nothing new to hand over: waits for the writer's attempt, which cannot commit under the lock.
+    EXPECT_FALSE(store.Flush());
+    ASSERT_EQ(log->Count(LogLevel::Error, "[KeyValueStore] Flush of '" + StorePath() + "' failed"), 1);
+    EXPECT_FALSE(store.IsDurable(blocked));
+    EXPECT_TRUE(store.HasPendingChanges()) << "the failed commit's changes wait for the next flush";
+    store.SetString("name", "later");
+    ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
+
+    const uint64_t retried = store.FlushInBackground();
+    EXPECT_GT(retried, blocked);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_TRUE(store.IsDurable(blocked));
+    EXPECT_FALSE(store.HasPendingChanges());
+    KeyValueStore reader;
+    ASSERT_TRUE(reader.Open(StorePath()));
+    EXPECT_EQ(reader.GetInt("level"), 2);
+    EXPECT_EQ(reader.GetString("name"), "later");
+}
+
+// Several background flushes waiting together go in one transaction, each later one winning: a
+// delete-all among them drops what came before it and keeps what came after.
+TEST_F(KeyValueStoreTest, BackgroundFlushesKeepTheirOrder) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    store.SetInt("a", 1);
+    store.SetInt("b", 1);
+    ASSERT_TRUE(store.Flush());
+    RawDb other(StorePath());
+    ASSERT_EQ(other.Exec("BEGIN IMMEDIATE"), SQLITE_OK); // holds the writer back: the next ones queue
+    ScopedLogCapture log;
+    store.SetInt("a", 2);
+    store.FlushInBackground();
+    store.DeleteAll();
+    store.SetInt("c", 3);
+    store.FlushInBackground();
+    store.SetInt("c", 4);
+    store.DeleteKey("a");
+    store.SetFloat("d", 0.5f);
+    const uint64_t last = store.FlushInBackground();
+    ASSERT_EQ(other.Exec("ROLLBACK"), SQLITE_OK);
+    ASSERT_TRUE(store.Flush());
+    EXPECT_TRUE(store.IsDurable(last));
+    KeyValueStore reader;
+    ASSERT_TRUE(reader.Open(StorePath()));
+    EXPECT_FALSE(reader.HasKey("a"));
+    EXPECT_FALSE(reader.HasKey("b"));
+    EXPECT_EQ(reader.GetInt("c"), 4);
+    EXPECT_EQ(reader.GetFloat("d"), 0.5f);
+}
+
 TEST_F(KeyValueStoreTest, ChangesMadeInMemoryBeforeOpenAreKeptOverTheFile) {
     {
         KeyValueStore seed;
@@ -454,6 +526,39 @@ TEST_F(KeyValueStoreTest, AnUnreadableFileIsMovedAsideWithAWarningAndANewStoreTa
         reopened.Close();
         EXPECT_EQ(log->Count(LogLevel::Warning, "starts over"), 1) << "the new store reads without a word";
     }
+}
+
+// A new store is made beside its name and renamed over: what a killed start left there (a half-made
+// store) is made again, and the log of an earlier store whose file was deleted is not read into it.
+TEST_F(KeyValueStoreTest, ANewStoreIsMadeWholeWhateverWasLeftBesideIt) {
+    namespace fs = std::filesystem;
+    {
+        KeyValueStore old;
+        ASSERT_TRUE(old.Open(StorePath()));
+        old.SetInt("old", 1);
+    } // closing keeps its write-ahead log
+    ASSERT_TRUE(fs::exists(StorePath() + "-wal"));
+    fs::remove(StorePath());
+    std::ofstream(StorePath() + ".new", std::ios::binary) << "half a store";
+
+    ScopedLogCapture log;
+    KeyValueStore store;
+    ASSERT_TRUE(store.Open(StorePath()));
+    EXPECT_TRUE(log->Entries().size() == 1 && log->Entries()[0].level == LogLevel::Info)
+        << "a new store, with no warning";
+    EXPECT_FALSE(store.HasKey("old"));
+    EXPECT_FALSE(fs::exists(StorePath() + ".new"));
+    store.SetInt("new", 2);
+    ASSERT_TRUE(store.Flush());
+    store.Close();
+    {
+        RawDb raw(StorePath());
+        EXPECT_EQ(raw.QueryText("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(raw.QueryText("PRAGMA journal_mode"), "wal");
+    }
+    ASSERT_TRUE(store.Open(StorePath()));
+    EXPECT_EQ(store.GetInt("new"), 2);
+    EXPECT_FALSE(store.HasKey("old"));
 }
 
 TEST_F(KeyValueStoreTest, EmptyPathIsRefused) {

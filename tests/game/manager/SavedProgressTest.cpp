@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <sqlite3.h>
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST_F(SavedProgressTest, ABotsRaceIsReportedOnlyOnceItsResultIsFlushedToTheStor
     RaceSession session(race, settings);
     const std::string path = engine::KeyValueStore::Main().Path();
     std::size_t seen = 0;
-    for (int frame = 0; frame < 60 * 240 && !session.Done(); ++frame) {
+    // Done once the last save is handed to the store; its line waits for the disk.
+    for (int frame = 0; frame < 60 * 240 && !(session.Done() && seen == session.Reports().size()); ++frame) {
         StepFrames(1);
         session.AfterFrame();
         if (session.SavedReportCount() == seen) {
@@ -92,6 +94,42 @@ TEST_F(SavedProgressTest, ABotsRaceIsReportedOnlyOnceItsResultIsFlushedToTheStor
     EXPECT_FALSE(session.Failed()) << session.Error();
     EXPECT_EQ(seen, 2u);
     EXPECT_EQ(session.Reports().size(), 2u);
+}
+
+// The save of a race's result is handed to the store's writer thread: while another connection
+// holds the file's write lock it cannot reach the disk, and the race is not reported, although the
+// session is done; once a later flush commits it, it is.
+TEST_F(SavedProgressTest, ARaceWhoseSaveCannotReachTheDiskIsNotReported) {
+    StartGame(2);
+    RaceSessionSettings settings;
+    settings.bot = BotKind::Terrain;
+    RaceSession session(race, settings);
+    engine::KeyValueStore& store = engine::KeyValueStore::Main();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(store.Path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    engine::ScopedLogCapture log;
+    for (int frame = 0; frame < 60 * 240 && !session.Done(); ++frame) {
+        StepFrames(1);
+        session.AfterFrame();
+        EXPECT_EQ(session.SavedReportCount(), 0u);
+    }
+    ASSERT_TRUE(session.Done());
+    ASSERT_EQ(session.Reports().size(), 1u);
+    // Waits for the writer's attempts, which cannot commit under the lock.
+    EXPECT_FALSE(store.Flush());
+    EXPECT_GE(log->Count(engine::LogLevel::Error, "[KeyValueStore] Flush of"), 1);
+    EXPECT_EQ(session.SavedReportCount(), 0u) << "reported before its save reached the disk";
+    ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
+
+    ASSERT_TRUE(store.Flush()); // as at the game's exit
+    EXPECT_EQ(session.SavedReportCount(), 1u);
+    const RaceReport& report = session.Reports()[0];
+    engine::KeyValueStore onDisk;
+    ASSERT_TRUE(onDisk.Open(store.Path()));
+    EXPECT_EQ(onDisk.GetFloat(LevelKey(), -1.f),
+              static_cast<float>(report.level + (report.playerWon ? 1 : 0)));
 }
 
 } // namespace
