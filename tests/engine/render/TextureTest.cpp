@@ -26,7 +26,9 @@ const std::vector<uint8_t> kPicture = {
 class TextureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::path(::testing::TempDir()) / "texture_test";
+        // One folder per test: ctest runs the tests of this fixture at once, in processes of their own.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = std::filesystem::path(::testing::TempDir()) / ("texture_test_" + test);
         std::filesystem::create_directories(folder);
         path = (folder / "picture.png").string();
         ASSERT_NE(stbi_write_png(path.c_str(), 3, 2, 4, kPicture.data(), 3 * 4), 0);
