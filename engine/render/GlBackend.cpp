@@ -115,6 +115,10 @@ GLuint Link(const char* header, const char* vertex, const char* fragment, std::s
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
+    // Detached, the shaders are deleted now rather than with the program: the driver frees their
+    // compiled forms, which the linked program no longer needs.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
