@@ -359,8 +359,7 @@ private:
         if (g.version != t->Version()) {
             g.version = t->Version();
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         t->Pixels().data());
+            UploadPixels(*t);
             // The GL has its copy: pixels that can be made again need not stay on our side.
             t->LetPixelsGo();
             const GLint filter = t->Filtered() ? GL_LINEAR : GL_NEAREST;
@@ -371,6 +370,46 @@ private:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         }
         return g.name;
+    }
+
+    // A picture whose red, green and blue are equal everywhere (the UI atlas: white or clear, with
+    // coverage in alpha) is kept as two channels, grey and alpha, read back as (grey, grey, grey,
+    // alpha): half the GL's copy. Its rows go over in bands through a small scratch.
+    void UploadPixels(const Texture& t) {
+        const std::vector<uint8_t>& rgba = t.Pixels();
+        bool grey = true;
+        for (size_t i = 0; grey && i < rgba.size(); i += 4) {
+            grey = rgba[i] == rgba[i + 1] && rgba[i] == rgba[i + 2];
+        }
+        if (!grey) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         rgba.data());
+            SetSwizzle(GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
+            return;
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, t.Width(), t.Height(), 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+        const auto width = static_cast<size_t>(t.Width());
+        const int bandRows = std::max(1, static_cast<int>(kUploadBandBytes / (width * 2)));
+        for (int y = 0; y < t.Height(); y += bandRows) {
+            const int rows = std::min(bandRows, t.Height() - y);
+            _uploadGrey.resize(width * static_cast<size_t>(rows) * 2);
+            const uint8_t* in = rgba.data() + static_cast<size_t>(y) * width * 4;
+            for (size_t i = 0; i < _uploadGrey.size() / 2; ++i) {
+                _uploadGrey[2 * i] = in[4 * i];
+                _uploadGrey[2 * i + 1] = in[4 * i + 3];
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.Width(), rows, GL_RG, GL_UNSIGNED_BYTE,
+                            _uploadGrey.data());
+        }
+        SetSwizzle(GL_RED, GL_RED, GL_RED, GL_GREEN);
+    }
+
+    // One parameter at a time: OpenGL ES 3.0 has no GL_TEXTURE_SWIZZLE_RGBA.
+    static void SetSwizzle(GLint r, GLint g, GLint b, GLint a) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, r);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, g);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, b);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, a);
     }
 
     // The GPU mesh under `id`, made (with its vertex layout) the first time; its vertex array bound.
@@ -495,7 +534,9 @@ private:
     std::unordered_map<uint64_t, GpuMesh> _meshes;
     std::unordered_map<uint64_t, GpuTexture> _textures;
     static constexpr size_t kUploadRunVertices = 4096;
+    static constexpr size_t kUploadBandBytes = 65536;
     std::vector<MeshVertex> _upload;
+    std::vector<uint8_t> _uploadGrey; // grey and alpha rows of a two-channel picture
     int _width = 1, _height = 1;
 };
 

@@ -20,6 +20,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -385,6 +386,53 @@ TEST_F(WindowTest, WhatTheGlCopiedIsLetGoAndMadeAgainTheSameForANewBackend) {
     EXPECT_EQ(again->Pixels(), first->Pixels());
     EXPECT_FALSE(atlas->HasPixels()) << "made again for the new backend, and let go again";
     EXPECT_FALSE(ballMesh->IsBuilt());
+}
+
+// A picture grey in every pixel is kept by the GL as grey and alpha; drawn, it must read back as the
+// same colour as a full copy would, and a picture changed to colours is drawn in its colours.
+TEST_F(WindowTest, GreyPicturesKeptAsTwoChannelsDrawTheirColours) {
+    GameObject& root = scene->CreateGameObject("Canvas");
+    root.AddComponent<Canvas>().referenceResolution = {1080.f, 1920.f};
+    const auto plain = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 4; ++i) {
+            rgba.insert(rgba.end(), {r, g, b, 255});
+        }
+        return rgba;
+    };
+    const auto grey = std::make_shared<Texture>("Grey", 2, 2, plain(128, 128, 128));
+    const auto coloured = std::make_shared<Texture>("Coloured", 2, 2, plain(200, 40, 10));
+    GameObject& left = UiElement(root.GetTransform(), "Left", {0.25f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
+    left.AddComponent<Image>().sprite = Sprite("Grey", grey);
+    GameObject& right = UiElement(root.GetTransform(), "Right", {0.75f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
+    right.AddComponent<Image>().sprite = Sprite("Coloured", coloured);
+    const auto shoot = [&](const char* name) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(window.Frame());
+        }
+        const std::string path = testing::TempDir() + "/" + name;
+        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
+        return Texture::Load(path);
+    };
+    const auto near = [](const Pixel& p, float r, float g, float b) {
+        return std::abs(p.r - r) < 0.02f && std::abs(p.g - g) < 0.02f && std::abs(p.b - b) < 0.02f;
+    };
+    const auto shot = shoot("grey_picture_1.png");
+    ASSERT_NE(shot, nullptr);
+    const float w = static_cast<float>(shot->Width()), h = static_cast<float>(shot->Height());
+    const Pixel g = At(*shot, 0.25f * w, 0.5f * h), c = At(*shot, 0.75f * w, 0.5f * h);
+    EXPECT_TRUE(near(g, 128.f / 255.f, 128.f / 255.f, 128.f / 255.f)) << g.r << " " << g.g << " " << g.b;
+    EXPECT_TRUE(near(c, 200.f / 255.f, 40.f / 255.f, 10.f / 255.f)) << c.r << " " << c.g << " " << c.b;
+
+    // The grey one changes to colours (its GL copy is made again, with all four channels), the
+    // coloured one to grey.
+    grey->SetPixels(plain(20, 90, 220));
+    coloured->SetPixels(plain(60, 60, 60));
+    const auto again = shoot("grey_picture_2.png");
+    ASSERT_NE(again, nullptr);
+    const Pixel g2 = At(*again, 0.25f * w, 0.5f * h), c2 = At(*again, 0.75f * w, 0.5f * h);
+    EXPECT_TRUE(near(g2, 20.f / 255.f, 90.f / 255.f, 220.f / 255.f)) << g2.r << " " << g2.g << " " << g2.b;
+    EXPECT_TRUE(near(c2, 60.f / 255.f, 60.f / 255.f, 60.f / 255.f)) << c2.r << " " << c2.g << " " << c2.b;
 }
 
 // The shaders keep to OpenGL ES 3.0: they build under an ES 3.0 context with the ES header.
