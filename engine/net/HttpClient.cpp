@@ -381,19 +381,17 @@ private:
         }
     }
 
-    // curl is opened (with the seventy libraries it brings) and initialised at the first request, on
-    // the thread that makes it, before the worker exists. Done on the worker, the TLS library's
-    // initialisation registers its clean-up at exit while it runs: a process ending meanwhile ran
-    // that clean-up first, under the initialisation, and crashed.
+    // Opening curl and the seventy libraries it brings and initialising it take milliseconds: the
+    // worker does it, so the first request costs the main thread only the thread's start.
     void StartWorker() {
         if (_worker.joinable()) {
             return;
         }
         // Once per process, before the first worker exists: whatever ends the process stops the
-        // worker before the libraries' own destructors run (they come last, at the loader's exit).
+        // worker before the libraries' own destructors run (they come last, at the loader's exit),
+        // also when it ends while the worker is still opening curl.
         static std::once_flag exitHandler;
         std::call_once(exitHandler, [] { std::atexit(StopAtExit); });
-        InitialiseCurl();
         _worker = std::thread([this] { Run(); });
     }
 
@@ -407,7 +405,7 @@ private:
 
     static void StopAtExit();
 
-    // Before the first worker starts.
+    // On the worker, before its first transfer.
     static void InitialiseCurl() {
         static std::once_flag curlReady;
         std::call_once(curlReady, [] {
@@ -429,6 +427,7 @@ private:
 
     // The worker's loop: take new and cancelled requests, drive the transfers, hand over what ended.
     void Run() {
+        InitialiseCurl();
         CURLM* const multi = curl_multi_init();
         {
             std::lock_guard lock(_mutex);
