@@ -8,6 +8,8 @@
 #include <curl/curl.h>
 
 #include <cstdarg>
+#include <cstdint>
+#include <dlfcn.h>
 
 namespace {
 
@@ -23,8 +25,22 @@ template <class Function> Function Curl(const char* name) {
 // NOLINTBEGIN: the names and parameters are curl's.
 extern "C" {
 
+// curl is initialised on the HTTP worker, and a process may end while that runs. OpenSSL, curl's TLS
+// library, registers its clean-up at exit as its initialisation begins and then reads its
+// configuration for milliseconds: a process ending then ran the clean-up under the initialisation
+// and crashed. Told first not to clean up at exit, OpenSSL leaves its memory to the end of the
+// process, and the HTTP client's own exit handler waits for the worker.
 CURLcode curl_global_init(long flags) {
     RACE_CURL_REAL(curl_global_init);
+    // Loaded with libcurl when curl is built on OpenSSL; absent (and nothing to do) otherwise.
+    if (void* crypto = dlopen("libcrypto.so.3", RTLD_LAZY | RTLD_NOLOAD)) {
+        using InitCrypto = int (*)(uint64_t options, const void* settings);
+        constexpr uint64_t kNoCleanUpAtExit = 0x00080000; // OPENSSL_INIT_NO_ATEXIT
+        if (auto init = reinterpret_cast<InitCrypto>(dlsym(crypto, "OPENSSL_init_crypto"))) {
+            init(kNoCleanUpAtExit, nullptr);
+        }
+        dlclose(crypto); // only drops the reference taken here: libcurl keeps the library
+    }
     return real(flags);
 }
 

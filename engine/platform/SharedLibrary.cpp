@@ -45,7 +45,9 @@ void* SharedLibraryFunction(const char* soname, const char* name) {
     }
     std::lock_guard<std::mutex> lock(g_mutex);
     if (library->handle == nullptr) {
-        library->handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+        // Lazily bound: of the thousands of functions curl's seventy libraries import, a run calls
+        // a few; binding them all at the opening was a millisecond of every online start.
+        library->handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
         if (library->handle == nullptr) {
             Fail("cannot open", soname, dlerror());
         }

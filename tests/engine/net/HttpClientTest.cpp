@@ -360,3 +360,22 @@ TEST(RetryAfter, ParsesSecondsAndHttpDates) {
         EXPECT_EQ(ParseRetryAfter(text, now), expected) << text;
     }
 }
+
+// A process may end at any moment after its first request: while curl and its TLS library are
+// still being set up, too. Each case ends a fresh process a little later after sending.
+TEST(HttpClientAtExit, AProcessEndingJustAfterItsFirstRequestEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testsupport::RefusedPort refused;
+    for (int delayUs = 0; delayUs <= 16000; delayUs += 250) {
+        EXPECT_EXIT(
+            {
+                HttpRequest request;
+                request.url = refused.Url("/ping");
+                Send(std::move(request), [](const HttpCompletion&) {});
+                std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+                std::exit(0);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "ended " << delayUs << " us after the request";
+    }
+}
