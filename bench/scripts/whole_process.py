@@ -12,7 +12,12 @@ run them side by side: the runs alternate between them, so a machine whose load 
 each alike. Pin with --cpu (taskset) on a shared machine and say its load average with the figures.
 
   bench/scripts/whole_process.py headless build/release/app/racegame [other/racegame ...]
-  bench/scripts/whole_process.py windowed build/release/app/racegame
+  bench/scripts/whole_process.py windowed build/release/app/racegame [--floor build/bench/bench/bench_gl_floor]
+
+--race N plays level N with the terrain bot in the window instead of staying on the start screen
+(its peak is the race's). --floor runs bench/floor/GlFloor.cpp in the same Xvfb: a bare SDL window with a GL 3.3 core context
+that draws one triangle with one shader pair (and one that only clears), the memory floor under the
+windowed figure.
 """
 
 import argparse
@@ -91,6 +96,8 @@ def windowed(args):
                 folder = tempfile.mkdtemp(prefix="whole_process_")
                 trace = os.path.join(folder, "trace.json")
                 command = [exe, "--frames", str(args.frames), "--data-dir", folder, "--trace", trace]
+                if args.race:
+                    command += ["--bot", "terrain", "--level", str(args.race), "--offline"]
                 _, _, peak, status = run_once(pinned(args, command), env)
                 if status != 0:
                     sys.exit(f"{exe} failed with {status}")
@@ -111,9 +118,23 @@ def windowed(args):
             if first_frame:
                 parts.insert(1, show("frame 0", first_frame, " ms"))
             print(f"{exe}: " + ", ".join(parts), flush=True)
+        if args.floor:
+            floor(args, env)
     finally:
         xvfb.terminate()
         xvfb.wait()
+
+
+def floor(args, env):
+    """The platform's share: bench_gl_floor drawing a triangle with one shader pair, and clearing only."""
+    for name, extra in (("one shader pair and a triangle", []), ("clear only", ["--clear-only"])):
+        rss = []
+        for _ in range(args.runs):
+            _, _, peak, status = run_once(pinned(args, [args.floor, "--frames", str(args.frames)] + extra), env)
+            if status != 0:
+                sys.exit(f"{args.floor} failed with {status}")
+            rss.append(peak)
+        print(f"{args.floor} ({name}): " + show("peak rss", rss, " MiB"), flush=True)
 
 
 def main():
@@ -124,6 +145,8 @@ def main():
     parser.add_argument("--levels", type=lambda s: [int(x) for x in s.split(",")], default=list(range(1, 11)))
     parser.add_argument("--cpu", default="", help="a CPU list for taskset, e.g. 7")
     parser.add_argument("--frames", type=int, default=120, help="windowed: frames before the run ends")
+    parser.add_argument("--race", type=int, help="windowed: race this level with the terrain bot (with --frames 900)")
+    parser.add_argument("--floor", help="windowed: also run this bench_gl_floor (the platform's floor)")
     parser.add_argument("--display", type=int, default=97, help="windowed: the Xvfb display number")
     args = parser.parse_args()
     print(f"load average {os.getloadavg()[0]:.1f} {os.getloadavg()[1]:.1f} {os.getloadavg()[2]:.1f}", flush=True)

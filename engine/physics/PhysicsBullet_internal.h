@@ -204,8 +204,18 @@ private:
 };
 
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4.5 MB, made
+// whole up front); a race keeps far fewer touching pairs at once. A pool that runs full hands out
+// heap memory instead, so its size changes what is kept ready, never what a step computes.
+inline btDefaultCollisionConstructionInfo CollisionPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct PhysicsEngine::Bullet {
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{CollisionPools()};
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

@@ -88,12 +88,19 @@ bool Font::Load(const std::string& path) {
 bool Font::Load(const std::string& path, std::shared_ptr<Texture> atlas, int top, int height) {
     _loaded = false;
     _glyphs.clear();
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         Log::Error("[Render] cannot open font " + path);
         return false;
     }
-    _file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Kept for the glyph and kerning look-ups: read at its size, not grown by doubling (a third
+    // more of a megabyte for nothing).
+    const std::streamoff size = in.tellg();
+    in.seekg(0);
+    _file.assign(size > 0 ? static_cast<size_t>(size) : 0, 0);
+    if (!in.read(reinterpret_cast<char*>(_file.data()), static_cast<std::streamsize>(_file.size()))) {
+        _file.clear();
+    }
     _info = std::make_unique<FontInfo>();
     if (_file.empty() ||
         stbtt_InitFont(&_info->info, _file.data(), stbtt_GetFontOffsetForIndex(_file.data(), 0)) == 0) {

@@ -115,6 +115,10 @@ GLuint Link(const char* header, const char* vertex, const char* fragment, std::s
     glAttachShader(program, vs);
     glAttachShader(program, fs);
     glLinkProgram(program);
+    // Detached, the shaders are deleted now rather than with the program: the driver frees their
+    // compiled forms, which the linked program no longer needs.
+    glDetachShader(program, vs);
+    glDetachShader(program, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
@@ -355,8 +359,9 @@ private:
         if (g.version != t->Version()) {
             g.version = t->Version();
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->Width(), t->Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                         t->Pixels().data());
+            UploadPixels(*t);
+            // The GL has its copy: pixels that can be made again need not stay on our side.
+            t->LetPixelsGo();
             const GLint filter = t->Filtered() ? GL_LINEAR : GL_NEAREST;
             const GLint wrap = t->Repeat() ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -365,6 +370,46 @@ private:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         }
         return g.name;
+    }
+
+    // A picture whose red, green and blue are equal everywhere (the UI atlas: white or clear, with
+    // coverage in alpha) is kept as two channels, grey and alpha, read back as (grey, grey, grey,
+    // alpha): half the GL's copy. Its rows go over in bands through a small scratch.
+    void UploadPixels(const Texture& t) {
+        const std::vector<uint8_t>& rgba = t.Pixels();
+        bool grey = true;
+        for (size_t i = 0; grey && i < rgba.size(); i += 4) {
+            grey = rgba[i] == rgba[i + 1] && rgba[i] == rgba[i + 2];
+        }
+        if (!grey) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.Width(), t.Height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                         rgba.data());
+            SetSwizzle(GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
+            return;
+        }
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, t.Width(), t.Height(), 0, GL_RG, GL_UNSIGNED_BYTE, nullptr);
+        const auto width = static_cast<size_t>(t.Width());
+        const int bandRows = std::max(1, static_cast<int>(kUploadBandBytes / (width * 2)));
+        for (int y = 0; y < t.Height(); y += bandRows) {
+            const int rows = std::min(bandRows, t.Height() - y);
+            _uploadGrey.resize(width * static_cast<size_t>(rows) * 2);
+            const uint8_t* in = rgba.data() + static_cast<size_t>(y) * width * 4;
+            for (size_t i = 0; i < _uploadGrey.size() / 2; ++i) {
+                _uploadGrey[2 * i] = in[4 * i];
+                _uploadGrey[2 * i + 1] = in[4 * i + 3];
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, t.Width(), rows, GL_RG, GL_UNSIGNED_BYTE,
+                            _uploadGrey.data());
+        }
+        SetSwizzle(GL_RED, GL_RED, GL_RED, GL_GREEN);
+    }
+
+    // One parameter at a time: OpenGL ES 3.0 has no GL_TEXTURE_SWIZZLE_RGBA.
+    static void SetSwizzle(GLint r, GLint g, GLint b, GLint a) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, r);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, g);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, b);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, a);
     }
 
     // The GPU mesh under `id`, made (with its vertex layout) the first time; its vertex array bound.
@@ -400,28 +445,37 @@ private:
         if (g.version != mesh.Version()) {
             g.version = mesh.Version();
             Upload(g, mesh);
+            // The GL has its copy: a mesh that can make its arrays again need not keep them.
+            mesh.LetGeometryGo();
         }
     }
 
+    // The vertices go over in runs of a small scratch: the GL keeps a copy of its own, so a scratch
+    // of the whole mesh (a static batch: megabytes) would only add to the peak.
     void Upload(GpuMesh& g, const Mesh& mesh) {
-        _upload.resize(static_cast<size_t>(mesh.VertexCount()));
-        for (size_t i = 0; i < _upload.size(); ++i) {
-            const Vector3& p = mesh.Vertices()[i];
-            const Vector3& n = mesh.Normals()[i];
-            const Vector2& uv = mesh.UVs()[i];
-            _upload[i] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, PackColor(mesh.Colors()[i]), {uv.x, uv.y}};
-        }
+        const size_t count = static_cast<size_t>(mesh.VertexCount());
+        const std::vector<Vector3>& positions = mesh.Vertices();
+        const std::vector<Vector3>& normals = mesh.Normals();
+        const std::vector<Vector2>& uvs = mesh.UVs();
+        const std::vector<Color>& colors = mesh.Colors();
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(_upload.size() * sizeof(MeshVertex)),
-                     _upload.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(MeshVertex)), nullptr,
+                     GL_STATIC_DRAW);
+        _upload.resize(std::min(count, kUploadRunVertices));
+        for (size_t first = 0; first < count; first += kUploadRunVertices) {
+            const size_t run = std::min(kUploadRunVertices, count - first);
+            for (size_t k = 0; k < run; ++k) {
+                const Vector3& p = positions[first + k];
+                const Vector3& n = normals[first + k];
+                const Vector2& uv = uvs[first + k];
+                _upload[k] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, PackColor(colors[first + k]), {uv.x, uv.y}};
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * sizeof(MeshVertex)),
+                            static_cast<GLsizeiptr>(run * sizeof(MeshVertex)), _upload.data());
+        }
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(mesh.Triangles().size() * sizeof(uint32_t)),
                      mesh.Triangles().data(), GL_STATIC_DRAW);
-        // The GL has its copy; a scratch the size of a whole static batch is not kept for the
-        // rare next upload of one.
-        if (_upload.capacity() > kUploadKeptVertices) {
-            std::vector<MeshVertex>().swap(_upload);
-        }
     }
 
     int DrawMesh(const FrameData& f, const MeshDraw& d) {
@@ -479,8 +533,10 @@ private:
     GLuint _streamVao = 0, _streamVbo = 0, _streamIbo = 0;
     std::unordered_map<uint64_t, GpuMesh> _meshes;
     std::unordered_map<uint64_t, GpuTexture> _textures;
-    static constexpr size_t kUploadKeptVertices = 16384;
+    static constexpr size_t kUploadRunVertices = 4096;
+    static constexpr size_t kUploadBandBytes = 65536;
     std::vector<MeshVertex> _upload;
+    std::vector<uint8_t> _uploadGrey; // grey and alpha rows of a two-channel picture
     int _width = 1, _height = 1;
 };
 

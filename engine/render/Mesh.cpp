@@ -61,6 +61,7 @@ Mesh::Mesh(const Mesh& other)
 
 std::shared_ptr<Mesh> Mesh::Deferred(std::string name, Build build) {
     auto mesh = std::make_shared<Mesh>(std::move(name));
+    mesh->_remake = build;
     mesh->_build = std::move(build);
     return mesh;
 }
@@ -69,7 +70,31 @@ void Mesh::RunBuild() {
     // Taken out first: the setters it calls read the mesh as made.
     Build build = std::move(_build);
     _build = nullptr;
+    const bool again = _gone;
+    _gone = false;
     build(*this);
+    if (again) {
+        _version = _madeVersion; // the same geometry as before it went: no new upload
+    } else {
+        _madeVersion = _version;
+    }
+}
+
+void Mesh::LetGeometryGo() const {
+    if (!_remake || _build || _version != _madeVersion) {
+        return; // not made by Deferred, not made yet, or changed since
+    }
+    auto& self = const_cast<Mesh&>(*this);
+    _goneVertices = static_cast<int>(_positions.size());
+    _goneIndices = static_cast<int>(_indices.size());
+    std::vector<Vector3>().swap(self._positions);
+    std::vector<Vector3>().swap(self._normals);
+    std::vector<Color>().swap(self._colors);
+    std::vector<Vector2>().swap(self._uvs);
+    std::vector<Vector4>().swap(self._tangents);
+    std::vector<uint32_t>().swap(self._indices);
+    self._build = _remake;
+    _gone = true;
 }
 
 Mesh::~Mesh() {
@@ -170,6 +195,8 @@ void Mesh::SetGeometry(std::span<const Vector3> positions, std::span<const Vecto
         }
     }
     _build = nullptr; // every array is replaced: what it would have made is not needed
+    _remake = nullptr;
+    _gone = false;
     _positions.assign(positions.begin(), positions.end());
     if (normals.empty()) {
         _normals.assign(n, Vector3(0.f));
@@ -198,6 +225,8 @@ void Mesh::SetTangents(std::vector<Vector4> tangents) {
 
 void Mesh::Clear() {
     _build = nullptr; // what it would have made goes anyway
+    _remake = nullptr;
+    _gone = false;
     _positions.clear();
     _tangents.clear();
     _normals.clear();

@@ -5,8 +5,10 @@
 // A mesh counts its changes (Version) so that a GPU copy is refreshed only when it changed.
 // A mesh may be made with the code that fills it (Mesh::Deferred): that code runs at the first
 // reading or change of its geometry, so a mesh that nothing draws (a headless run) costs neither
-// the time to make it nor its memory. Meshes are read and changed on one thread (the main one);
-// a deferred mesh is one Deferred made (never a const object).
+// the time to make it nor its memory. Once a GPU has copied a deferred mesh unchanged since it was
+// made, its arrays may go (LetGeometryGo) and are made again, the same, when next read. Meshes are
+// read and changed on one thread (the main one); a deferred mesh is one Deferred made (never a
+// const object).
 
 #include "engine/base/Color.h"
 #include "engine/base/Math.h"
@@ -58,6 +60,11 @@ public:
     static std::shared_ptr<Mesh> Deferred(std::string name, Build build);
     // Whether the geometry is there (always, unless made by Deferred and not read since).
     bool IsBuilt() const { return !_build; }
+    // Frees the arrays of a mesh made by Deferred and not changed since, for a backend that has
+    // copied them; their next reading runs the build code again (the same geometry, at the same
+    // version). The counts, sub-meshes, bounds and version stay readable without it. Other
+    // meshes keep their arrays.
+    void LetGeometryGo() const;
 
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
@@ -92,17 +99,19 @@ public:
     const std::vector<Vector2>& UVs() const { return Built()._uvs; }
     const std::vector<Vector4>& Tangents() const { return Built()._tangents; }
     const std::vector<uint32_t>& Triangles() const { return Built()._indices; }
-    const std::vector<SubMesh>& SubMeshes() const { return Built()._subMeshes; }
-    int VertexCount() const { return static_cast<int>(Built()._positions.size()); }
-    int TriangleCount() const { return static_cast<int>(Built()._indices.size() / 3); }
+    const std::vector<SubMesh>& SubMeshes() const { return _gone ? _subMeshes : Built()._subMeshes; }
+    int VertexCount() const { return _gone ? _goneVertices : static_cast<int>(Built()._positions.size()); }
+    int TriangleCount() const {
+        return _gone ? _goneIndices / 3 : static_cast<int>(Built()._indices.size() / 3);
+    }
 
     // Per-vertex normals: the area-weighted sum of the normals of the faces that share the vertex
     // (meshes whose faces do not share vertices look flat).
     void RecalculateNormals();
     void RecalculateBounds();
-    const Bounds& GetBounds() const { return Built()._bounds; }
+    const Bounds& GetBounds() const { return _gone ? _bounds : Built()._bounds; }
 
-    uint64_t Version() const { return Built()._version; }
+    uint64_t Version() const { return _gone ? _version : Built()._version; }
     // A number no other mesh of this process has, for caches keyed by mesh.
     uint64_t Id() const { return _id; }
 
@@ -129,6 +138,13 @@ private:
     uint64_t _version = 1;
     uint64_t _id;
     Build _build; // the code that makes the geometry, until it has run
+    // What Deferred made, to make it again after LetGeometryGo: the code and the version it gave.
+    Build _remake;
+    uint64_t _madeVersion = 0;
+    // The arrays were let go (LetGeometryGo); the counts they had.
+    mutable bool _gone = false;
+    mutable int _goneVertices = 0;
+    mutable int _goneIndices = 0;
 };
 
 } // namespace engine

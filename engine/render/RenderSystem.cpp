@@ -224,6 +224,15 @@ void RenderSystem::Impl::EnsureAtlas() {
         fontTried = true;
         font.Load(Font::kDefaultPath, atlas, 0, detail::kFontRows);
     }
+    // Once a GPU has the atlas its pixels (4 MB) go; should they be read again, the shapes and
+    // the font's glyphs are drawn again, the same.
+    atlas->SetRemake([withFont = font.IsLoaded()] {
+        const std::shared_ptr<Texture> again = detail::MakeShapeAtlas();
+        if (withFont) {
+            Font().Load(Font::kDefaultPath, again, 0, detail::kFontRows);
+        }
+        return again->Pixels();
+    });
 }
 
 Font& RenderSystem::DefaultFont() {

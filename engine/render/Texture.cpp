@@ -50,7 +50,7 @@ Texture::~Texture() {
 }
 
 Texture::Texture(Undecoded, std::string name, int width, int height, std::string file)
-    : _name(std::move(name)), _width(width), _height(height), _undecodedFile(std::move(file)),
+    : _name(std::move(name)), _width(width), _height(height), _hasPixels(false), _file(std::move(file)),
       _id(detail::NewResourceId()) {}
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
@@ -64,16 +64,25 @@ std::shared_ptr<Texture> Texture::Load(const std::string& path) {
     return std::shared_ptr<Texture>(new Texture(Undecoded{}, std::move(name), w, h, path));
 }
 
+void Texture::MakePixels() const {
+    if (_remake) {
+        _pixels = _remake();
+    } else {
+        Decode();
+    }
+    _hasPixels = true;
+}
+
 void Texture::Decode() const {
-    const std::string file = std::move(_undecodedFile);
-    _undecodedFile.clear();
     const size_t bytes = static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
     int w = 0, h = 0, channels = 0;
-    stbi_uc* data = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    stbi_uc* data = stbi_load(_file.c_str(), &w, &h, &channels, 4);
     if (data == nullptr || w != _width || h != _height) {
-        Log::Error("[Render] cannot load texture " + file + ": " +
+        Log::Error("[Render] cannot load texture " + _file + ": " +
                    (data == nullptr ? stbi_failure_reason() : "its size changed since it was opened"));
         _pixels.assign(bytes, 0);
+        _file.clear(); // clear they stay, as the GPU copy made of them
+
     } else {
         _pixels.assign(data, data + bytes);
     }
@@ -81,10 +90,27 @@ void Texture::Decode() const {
 }
 
 const std::vector<uint8_t>& Texture::Pixels() const {
-    if (!_undecodedFile.empty()) {
-        Decode();
+    if (!_hasPixels) {
+        MakePixels();
     }
     return _pixels;
+}
+
+void Texture::SetRemake(Remake remake) {
+    _remake = std::move(remake);
+}
+
+void Texture::LetPixelsGo() const {
+    if (_hasPixels && (_remake || !_file.empty())) {
+        std::vector<uint8_t>().swap(_pixels);
+        _hasPixels = false;
+    }
+}
+
+void Texture::Owned() {
+    Pixels();
+    _file.clear();
+    _remake = nullptr;
 }
 
 void Texture::SetFiltered(bool filtered) {
@@ -101,7 +127,7 @@ void Texture::SetPixel(int x, int y, const Color& c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) {
         return;
     }
-    Pixels();
+    Owned();
     const uint32_t packed = detail::PackColor(c);
     const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(_width) + static_cast<size_t>(x)) * 4;
     for (size_t k = 0; k < 4; ++k) {
@@ -123,8 +149,10 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
     if (rgba.size() != static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4) {
         throw std::invalid_argument("Texture::SetPixels: the data must hold width x height x 4 bytes");
     }
-    _undecodedFile.clear(); // every pixel is replaced
+    _file.clear(); // every pixel is replaced: none need be made
+    _remake = nullptr;
     _pixels = std::move(rgba);
+    _hasPixels = true;
     ++_version;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // An RGBA picture with 8 bits per channel, rows from the top. Textures are shared
 // (std::shared_ptr) between the materials that use them; a change of pixels reaches the GPU copy
-// at the next frame (Version counts changes).
+// at the next frame (Version counts changes). Once the GPU has its copy, pixels that can be made
+// again (read from their file, or by the code given to SetRemake) are let go (LetPixelsGo) and
+// made again, the same, when next read; pixels set by hand are kept.
 
 #include "engine/base/Color.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +48,17 @@ public:
     void SetPixels(std::vector<uint8_t> rgba);
     const std::vector<uint8_t>& Pixels() const;
 
+    // The code that makes these pixels again, identical, after LetPixelsGo (the pixels now held
+    // must be what it makes). A change of pixels afterwards (SetPixel, SetPixels) forgets it.
+    using Remake = std::function<std::vector<uint8_t>()>;
+    void SetRemake(Remake remake);
+    // Frees the pixels when they can be made again (a texture of Load unchanged since, or one with
+    // a Remake); their next reading makes them again. Called by a backend that has copied them.
+    // Neither the version nor anything read changes.
+    void LetPixelsGo() const;
+    // Whether the pixels are in memory (false before a Load's first use and after LetPixelsGo).
+    bool HasPixels() const { return _hasPixels; }
+
     uint64_t Version() const { return _version; }
     uint64_t Id() const { return _id; }
 
@@ -52,13 +66,19 @@ private:
     struct Undecoded {};
     // A texture whose pixels `file` holds, decoded at their first use (see Load).
     Texture(Undecoded, std::string name, int width, int height, std::string file);
+    void MakePixels() const;
     void Decode() const;
+    // The pixels are now the caller's own: nothing can make them again.
+    void Owned();
 
     std::string _name;
     int _width;
     int _height;
     mutable std::vector<uint8_t> _pixels;
-    mutable std::string _undecodedFile; // empty once the pixels are there
+    mutable bool _hasPixels = true;
+    // The file the pixels are read from (Load), until they are changed or it could not be read.
+    mutable std::string _file;
+    Remake _remake;
     bool _filtered = true;
     bool _repeat = false;
     uint64_t _version = 1;

@@ -223,6 +223,84 @@ TEST(MeshTest, ChangesAndCopiesOfADeferredMeshActOnItsMadeGeometry) {
     EXPECT_EQ(calls, 2);
 }
 
+// A backend that has copied a deferred mesh lets its arrays go; what a frame reads of it (counts,
+// sub-meshes, bounds, version) needs no making, and a reading of the arrays makes them again, the
+// same, at the same version (a GPU copy keyed by it stays good).
+TEST(MeshTest, ADeferredMeshLetGoIsMadeAgainTheSameWhenRead) {
+    int eagerCalls = 0;
+    Mesh eager("Eager");
+    CountedTriangles(eagerCalls)(eager);
+    int calls = 0;
+    const auto lazy = Mesh::Deferred("Lazy", CountedTriangles(calls));
+    lazy->LetGeometryGo();
+    EXPECT_FALSE(lazy->IsBuilt());
+    EXPECT_EQ(calls, 0) << "nothing made, nothing to let go";
+    const uint64_t version = lazy->Version();
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(calls, round);
+        lazy->LetGeometryGo();
+        EXPECT_FALSE(lazy->IsBuilt());
+        EXPECT_EQ(lazy->VertexCount(), 4);
+        EXPECT_EQ(lazy->TriangleCount(), 2);
+        EXPECT_EQ(lazy->SubMeshes().size(), 2u);
+        EXPECT_EQ(lazy->GetBounds(), eager.GetBounds());
+        EXPECT_EQ(lazy->Version(), version);
+        EXPECT_EQ(calls, round) << "a frame's readings make nothing";
+        ExpectSameGeometry(*lazy, eager);
+        EXPECT_TRUE(lazy->IsBuilt());
+        EXPECT_EQ(lazy->Version(), version);
+        EXPECT_EQ(calls, round + 1);
+    }
+
+    // A change after it went applies to the made geometry, and a changed mesh keeps its arrays.
+    lazy->LetGeometryGo();
+    lazy->SetColors(std::vector<Color>(4, Color::Black()));
+    EXPECT_NE(lazy->Version(), version);
+    EXPECT_EQ(lazy->Triangles(), eager.Triangles());
+    lazy->LetGeometryGo();
+    EXPECT_TRUE(lazy->IsBuilt());
+    EXPECT_EQ(lazy->Colors()[2], Color::Black());
+}
+
+// Meshes whose arrays cannot be made again keep them.
+TEST(MeshTest, MeshesThatCannotBeMadeAgainKeepTheirGeometry) {
+    int calls = 0;
+    const std::vector<Vector3> positions{{0.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}};
+    const std::vector<uint32_t> indices{0, 1, 2};
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<Mesh>()>>> cases = {
+        {"made by hand",
+         [&] {
+             auto m = std::make_shared<Mesh>("Eager");
+             CountedTriangles(calls)(*m);
+             return m;
+         }},
+        {"deferred, then changed",
+         [&] {
+             auto m = Mesh::Deferred("Lazy", CountedTriangles(calls));
+             m->RecalculateNormals();
+             return m;
+         }},
+        {"deferred, then replaced whole",
+         [&] {
+             auto m = Mesh::Deferred("Lazy", CountedTriangles(calls));
+             m->Vertices();
+             m->SetGeometry(positions, {}, {}, indices);
+             return m;
+         }},
+    };
+    for (const auto& [what, make] : cases) {
+        SCOPED_TRACE(what);
+        const auto mesh = make();
+        const std::vector<Vector3> before = mesh->Vertices();
+        const uint64_t version = mesh->Version();
+        mesh->LetGeometryGo();
+        EXPECT_TRUE(mesh->IsBuilt());
+        EXPECT_EQ(mesh->Vertices(), before);
+        EXPECT_EQ(mesh->Version(), version);
+    }
+}
+
 TEST(MeshTest, TangentsAreOptionalMatchTheVerticesAndGoWithANewCount) {
     Mesh m;
     m.SetVertices({{0.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {1.f, 0.f, 0.f}});

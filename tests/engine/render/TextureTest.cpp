@@ -1,4 +1,5 @@
-// Textures read from files: the size at once, the pixels at their first use.
+// Textures read from files: the size at once, the pixels at their first use; pixels that can be made
+// again are let go once a GPU has them and come back the same.
 #include "engine/base/Log.h"
 #include "engine/render/Texture.h"
 
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,9 @@ const std::vector<uint8_t> kPicture = {
 class TextureFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = std::filesystem::path(::testing::TempDir()) / "texture_test";
+        // One folder per test: ctest runs the tests of this fixture at once, in processes of their own.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        folder = std::filesystem::path(::testing::TempDir()) / ("texture_test_" + test);
         std::filesystem::create_directories(folder);
         path = (folder / "picture.png").string();
         ASSERT_NE(stbi_write_png(path.c_str(), 3, 2, 4, kPicture.data(), 3 * 4), 0);
@@ -86,6 +90,79 @@ TEST_F(TextureFiles, NewPixelsForAWholeTextureNeedNoDecoding) {
     EXPECT_EQ(log->Count(LogLevel::Error, ""), 0) << "the file was not read again";
     const auto other = Texture::Load((folder / "missing.png").string());
     EXPECT_EQ(other, nullptr);
+}
+
+// Once a backend has copied the pixels, those that can be made again go and come back the same at
+// their next reading, without a new version (no second upload); pixels set by hand stay.
+TEST_F(TextureFiles, PixelsThatCanBeMadeAgainAreLetGoAndComeBackTheSame) {
+    int remade = 0;
+    const auto remaking = [&] {
+        auto t = std::make_shared<Texture>("Made", 3, 2, kPicture);
+        t->SetRemake([&] {
+            ++remade;
+            return kPicture;
+        });
+        return t;
+    };
+    struct Case {
+        const char* what;
+        std::function<std::shared_ptr<Texture>()> make;
+        bool letGo;
+        std::vector<uint8_t> pixels;
+        int remakes; // runs of the remake code
+    };
+    std::vector<uint8_t> changed = kPicture;
+    changed[0] = 0;
+    changed[3] = 0;
+    const Case cases[] = {
+        {"read from a file", [&] { return Texture::Load(path); }, true, kPicture, 0},
+        {"made by its remake", remaking, true, kPicture, 1},
+        {"given by hand", [] { return std::make_shared<Texture>("Given", 3, 2, kPicture); }, false, kPicture,
+         0},
+        {"read from a file, then a pixel changed",
+         [&] {
+             auto t = Texture::Load(path);
+             t->SetPixel(0, 0, Color::Clear());
+             return t;
+         },
+         false, changed, 0},
+        {"with a remake, then given new pixels",
+         [&] {
+             auto t = remaking();
+             t->SetPixels(changed);
+             return t;
+         },
+         false, changed, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        remade = 0;
+        const auto texture = c.make();
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->Pixels(), c.pixels);
+        const uint64_t version = texture->Version();
+        texture->LetPixelsGo();
+        EXPECT_EQ(texture->HasPixels(), !c.letGo);
+        EXPECT_EQ(texture->Pixels(), c.pixels);
+        EXPECT_EQ(texture->Version(), version);
+        EXPECT_EQ(remade, c.remakes);
+    }
+    EXPECT_EQ(log->Count(LogLevel::Error, ""), 0);
+}
+
+// A file that could not be read gave clear pixels, and so did the GPU copy made of them: letting
+// them go must not read the file again (it might be back, and differ from what is drawn).
+TEST_F(TextureFiles, PixelsOfAFileThatCouldNotBeReadStayClear) {
+    const auto texture = Texture::Load(path);
+    ASSERT_NE(texture, nullptr);
+    std::filesystem::remove(path);
+    const std::vector<uint8_t> clear(3 * 2 * 4, 0);
+    EXPECT_EQ(texture->Pixels(), clear);
+    ASSERT_NE(stbi_write_png(path.c_str(), 3, 2, 4, kPicture.data(), 3 * 4), 0);
+    texture->LetPixelsGo();
+    EXPECT_TRUE(texture->HasPixels());
+    EXPECT_EQ(texture->Pixels(), clear);
+    EXPECT_EQ(log->Count(LogLevel::Error, "[Render] cannot load texture " + path), 1);
 }
 
 } // namespace

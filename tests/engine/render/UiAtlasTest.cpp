@@ -1,6 +1,9 @@
 #include "engine/render/UiAtlasShapes_internal.h"
 #include "engine/render/UiAtlas_internal.h"
 
+#include "engine/render/Font.h"
+#include "engine/render/RenderSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -71,6 +74,22 @@ TEST(TextureTest, MadeFromPixelsKeepsThemAndRefusesAWrongLength) {
     // A clear fill is all zero bytes.
     const Texture clear("clear", 3, 3, Color::Clear());
     EXPECT_EQ(std::count(clear.Pixels().begin(), clear.Pixels().end(), 0), 36);
+}
+
+// The renderer's atlas (the shapes and the default font's glyphs) lets its 4 MB go once a GPU has
+// it; drawn again it must be what was drawn before, pixel for pixel, or icons and letters would
+// change after a new GL backend.
+TEST(UiAtlas, TheRenderersAtlasLetGoIsMadeAgainTheSame) {
+    const std::shared_ptr<Texture>& atlas = RenderSystem::Instance().DefaultFont().Atlas();
+    ASSERT_NE(atlas, nullptr);
+    const std::vector<uint8_t> drawn = atlas->Pixels();
+    const uint64_t version = atlas->Version();
+    atlas->LetPixelsGo();
+    EXPECT_FALSE(atlas->HasPixels());
+    EXPECT_EQ(atlas->Pixels(), drawn);
+    EXPECT_EQ(atlas->Version(), version);
+    // Glyphs are in it, not only the shapes.
+    EXPECT_NE(drawn, MakeShapeAtlas()->Pixels());
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -335,6 +336,103 @@ TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
     EXPECT_TRUE(redAt(*moved, boxes[0]->GetTransform().Position()));
     EXPECT_FALSE(redAt(*moved, before));
     EXPECT_TRUE(redAt(*moved, boxes[2]->GetTransform().Position()));
+}
+
+// What the GL has copied and can be made again goes: the UI atlas (icons and letters) and a deferred
+// mesh's arrays; a new backend (as after a lost context) has them made again and draws the same.
+TEST_F(WindowTest, WhatTheGlCopiedIsLetGoAndMadeAgainTheSameForANewBackend) {
+    GameObject& cam = scene->CreateGameObject("Camera");
+    cam.SetTag(Camera::kMainCameraTag);
+    cam.GetTransform().SetPosition({0.f, 2.f, -8.f});
+    cam.GetTransform().SetRotation(math::LookRotation(Vector3(0.f, -2.f, 8.f)));
+    cam.AddComponent<Camera>().SetBackgroundColor({0.4f, 0.7f, 1.f, 1.f});
+    const auto ballMesh = primitives::Sphere(1.f);
+    GameObject& ball = scene->CreateGameObject("Ball");
+    auto& ballRenderer = ball.AddComponent<MeshRenderer>();
+    ballRenderer.SetMesh(ballMesh);
+    ballRenderer.SetSharedMaterial(Material::Create("Red", {1.f, 0.1f, 0.1f, 1.f}));
+    GameObject& root = scene->CreateGameObject("Canvas");
+    root.AddComponent<Canvas>().referenceResolution = {1080.f, 1920.f};
+    GameObject& badge = UiElement(root.GetTransform(), "Badge", {0.5f, 0.5f}, {0.f, 300.f}, {500.f, 300.f});
+    badge.AddComponent<Image>().sprite = {"RoundedRect"};
+    GameObject& label = UiElement(root.GetTransform(), "Label", {0.5f, 0.5f}, {0.f, -200.f}, {900.f, 260.f});
+    auto& text = label.AddComponent<Text>();
+    text.text = "GO!";
+    text.fontSize = 180.f;
+    const auto shoot = [&](const char* name) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(window.Frame());
+        }
+        const std::string path = testing::TempDir() + "/" + name;
+        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
+        return Texture::Load(path);
+    };
+    const auto first = shoot("atlas_let_go_1.png");
+    ASSERT_NE(first, nullptr);
+    const std::shared_ptr<Texture>& atlas = RenderSystem::Instance().DefaultFont().Atlas();
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_FALSE(atlas->HasPixels()) << "the GL has the atlas: ours went";
+    EXPECT_FALSE(ballMesh->IsBuilt()) << "the GL has the ball: its arrays went";
+    const Vector3 ballOnScreen = Camera::Main()->WorldToScreenPoint(Vector3(0.f));
+    const Pixel ballAt = At(*first, ballOnScreen.x, ballOnScreen.y);
+    EXPECT_GT(ballAt.r, 3.f * ballAt.b) << "the red ball shows";
+    const float w = static_cast<float>(first->Width()), h = static_cast<float>(first->Height());
+    const Pixel badgeAt = At(*first, 0.5f * w, 0.5f * h + 300.f * h / 1920.f);
+    EXPECT_GT(badgeAt.r + badgeAt.g + badgeAt.b, 2.5f) << "the white badge shows";
+
+    ASSERT_TRUE(RenderSystem::Instance().UseGl(false));
+    const auto again = shoot("atlas_let_go_2.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Pixels(), first->Pixels());
+    EXPECT_FALSE(atlas->HasPixels()) << "made again for the new backend, and let go again";
+    EXPECT_FALSE(ballMesh->IsBuilt());
+}
+
+// A picture grey in every pixel is kept by the GL as grey and alpha; drawn, it must read back as the
+// same colour as a full copy would, and a picture changed to colours is drawn in its colours.
+TEST_F(WindowTest, GreyPicturesKeptAsTwoChannelsDrawTheirColours) {
+    GameObject& root = scene->CreateGameObject("Canvas");
+    root.AddComponent<Canvas>().referenceResolution = {1080.f, 1920.f};
+    const auto plain = [](uint8_t r, uint8_t g, uint8_t b) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 4; ++i) {
+            rgba.insert(rgba.end(), {r, g, b, 255});
+        }
+        return rgba;
+    };
+    const auto grey = std::make_shared<Texture>("Grey", 2, 2, plain(128, 128, 128));
+    const auto coloured = std::make_shared<Texture>("Coloured", 2, 2, plain(200, 40, 10));
+    GameObject& left = UiElement(root.GetTransform(), "Left", {0.25f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
+    left.AddComponent<Image>().sprite = Sprite("Grey", grey);
+    GameObject& right = UiElement(root.GetTransform(), "Right", {0.75f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
+    right.AddComponent<Image>().sprite = Sprite("Coloured", coloured);
+    const auto shoot = [&](const char* name) {
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_TRUE(window.Frame());
+        }
+        const std::string path = testing::TempDir() + "/" + name;
+        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
+        return Texture::Load(path);
+    };
+    const auto near = [](const Pixel& p, float r, float g, float b) {
+        return std::abs(p.r - r) < 0.02f && std::abs(p.g - g) < 0.02f && std::abs(p.b - b) < 0.02f;
+    };
+    const auto shot = shoot("grey_picture_1.png");
+    ASSERT_NE(shot, nullptr);
+    const float w = static_cast<float>(shot->Width()), h = static_cast<float>(shot->Height());
+    const Pixel g = At(*shot, 0.25f * w, 0.5f * h), c = At(*shot, 0.75f * w, 0.5f * h);
+    EXPECT_TRUE(near(g, 128.f / 255.f, 128.f / 255.f, 128.f / 255.f)) << g.r << " " << g.g << " " << g.b;
+    EXPECT_TRUE(near(c, 200.f / 255.f, 40.f / 255.f, 10.f / 255.f)) << c.r << " " << c.g << " " << c.b;
+
+    // The grey one changes to colours (its GL copy is made again, with all four channels), the
+    // coloured one to grey.
+    grey->SetPixels(plain(20, 90, 220));
+    coloured->SetPixels(plain(60, 60, 60));
+    const auto again = shoot("grey_picture_2.png");
+    ASSERT_NE(again, nullptr);
+    const Pixel g2 = At(*again, 0.25f * w, 0.5f * h), c2 = At(*again, 0.75f * w, 0.5f * h);
+    EXPECT_TRUE(near(g2, 20.f / 255.f, 90.f / 255.f, 220.f / 255.f)) << g2.r << " " << g2.g << " " << g2.b;
+    EXPECT_TRUE(near(c2, 60.f / 255.f, 60.f / 255.f, 60.f / 255.f)) << c2.r << " " << c2.g << " " << c2.b;
 }
 
 // The shaders keep to OpenGL ES 3.0: they build under an ES 3.0 context with the ES header.
