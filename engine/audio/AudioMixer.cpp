@@ -88,10 +88,9 @@ bool AudioMixer::OpenDevice() {
 }
 
 void AudioMixer::OpenDeviceInBackground() {
-    if (_device != 0 || _opening) {
+    if (_device != 0 || IsOpeningDevice()) {
         return;
     }
-    _opening = true;
     _openingResult = std::make_unique<Opening>();
     _openingResult->mixer = this;
     _opener = SDL_CreateThread(&AudioMixer::OpenOn, "audio open", _openingResult.get());
@@ -134,7 +133,7 @@ int AudioMixer::OpenOn(void* data) {
 }
 
 bool AudioMixer::WaitForDevice() {
-    if (_opening) {
+    if (IsOpeningDevice()) {
         TakeOverDevice();
     }
     return _device != 0;
@@ -146,7 +145,6 @@ void AudioMixer::TakeOverDevice() {
         _opener = nullptr;
     }
     const std::unique_ptr<Opening> opening = std::move(_openingResult);
-    _opening = false;
     if (opening->device == 0) {
         Log::Warning(opening->failure);
         return;
@@ -404,7 +402,7 @@ void AudioMixer::DeviceCallback(void* user, unsigned char* stream, int length) {
 }
 
 void AudioMixer::Update(float seconds) {
-    if (_opening && _openingResult->done.load(std::memory_order_acquire)) {
+    if (IsOpeningDevice() && _openingResult->done.load(std::memory_order_acquire)) {
         TakeOverDevice();
     }
     std::array<std::shared_ptr<const AudioClip>, kVoiceCount> released;
@@ -413,7 +411,7 @@ void AudioMixer::Update(float seconds) {
         for (size_t i = 0; i < _voices.size(); ++i) {
             Voice& v = _voices[i];
             // While a device opens, its sounds wait for it.
-            if (v.active && _device == 0 && !_opening && seconds > 0.f && !_ringOn) {
+            if (v.active && _device == 0 && !IsOpeningDevice() && seconds > 0.f && !_ringOn) {
                 Advance(v, static_cast<double>(seconds) * v.pitch * v.clip->Frequency());
             }
             if (!v.active && _clips[i]) {
@@ -429,7 +427,7 @@ void AudioMixer::Update(float seconds) {
 }
 
 void AudioMixer::PumpCapture(float seconds) {
-    if (_device == 0 && !_opening && seconds > 0.f) {
+    if (_device == 0 && !IsOpeningDevice() && seconds > 0.f) {
         // The null device hears the frame's time now, a chunk at a time, each written at once so
         // that the ring never fills however long the frame was.
         _captureCarry += static_cast<double>(seconds) * _outputRate;

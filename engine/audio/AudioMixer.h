@@ -86,7 +86,7 @@ public:
     // above). Nothing when a device is open or being opened. SDL's video must be set up first, or
     // not at all: SDL's subsystems are not to be started on two threads at once.
     void OpenDeviceInBackground();
-    bool IsOpeningDevice() const { return _opening; }
+    bool IsOpeningDevice() const { return _openingResult != nullptr; }
     // Waits for an opening in the background to end and takes its device over (logging as
     // OpenDevice does); returns whether a real device plays.
     bool WaitForDevice();
@@ -196,8 +196,8 @@ private:
     std::vector<Parameter> _parameters;
     std::vector<PlayRecord> _history;
     uint64_t _serial = 0;
-    uint32_t _device = 0;  // SDL device id, 0 for the null device
-    bool _opening = false; // a device is being opened in the background: voices wait for it
+    uint32_t _device = 0; // SDL device id, 0 for the null device
+    // Set while a device is being opened in the background: voices wait for it.
     std::unique_ptr<Opening> _openingResult;
     void* _opener = nullptr; // SDL_Thread
     int _outputRate = kOutputRate;

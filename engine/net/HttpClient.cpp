@@ -410,9 +410,10 @@ private:
         static std::once_flag curlReady;
         std::call_once(curlReady, [] {
             curl_global_init(CURL_GLOBAL_DEFAULT);
-            // The TLS library registers its clean-up at exit inside curl_global_init. Exit handlers
-            // run in the reverse order of their registration, so this one, registered after it,
-            // stops the worker before the TLS library is cleaned up under a transfer.
+            // A TLS library may register its clean-up at exit inside curl_global_init (OpenSSL is
+            // told not to: CurlFunctions.cpp). Exit handlers run in the reverse order of their
+            // registration, so this one, registered after it, stops the worker before such a
+            // clean-up could run under a transfer.
             std::atexit(StopAtExit);
         });
     }

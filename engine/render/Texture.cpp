@@ -50,7 +50,7 @@ Texture::~Texture() {
 }
 
 Texture::Texture(Undecoded, std::string name, int width, int height, std::string file)
-    : _name(std::move(name)), _width(width), _height(height), _hasPixels(false), _file(std::move(file)),
+    : _name(std::move(name)), _width(width), _height(height), _file(std::move(file)),
       _id(detail::NewResourceId()) {}
 
 std::shared_ptr<Texture> Texture::Load(const std::string& path) {
@@ -70,7 +70,6 @@ void Texture::MakePixels() const {
     } else {
         Decode();
     }
-    _hasPixels = true;
 }
 
 void Texture::Decode() const {
@@ -82,7 +81,6 @@ void Texture::Decode() const {
                    (data == nullptr ? stbi_failure_reason() : "its size changed since it was opened"));
         _pixels.assign(bytes, 0);
         _file.clear(); // clear they stay, as the GPU copy made of them
-
     } else {
         _pixels.assign(data, data + bytes);
     }
@@ -90,7 +88,7 @@ void Texture::Decode() const {
 }
 
 const std::vector<uint8_t>& Texture::Pixels() const {
-    if (!_hasPixels) {
+    if (!HasPixels()) {
         MakePixels();
     }
     return _pixels;
@@ -101,9 +99,8 @@ void Texture::SetRemake(Remake remake) {
 }
 
 void Texture::LetPixelsGo() const {
-    if (_hasPixels && (_remake || !_file.empty())) {
+    if (HasPixels() && (_remake || !_file.empty())) {
         std::vector<uint8_t>().swap(_pixels);
-        _hasPixels = false;
     }
 }
 
@@ -152,7 +149,6 @@ void Texture::SetPixels(std::vector<uint8_t> rgba) {
     _file.clear(); // every pixel is replaced: none need be made
     _remake = nullptr;
     _pixels = std::move(rgba);
-    _hasPixels = true;
     ++_version;
 }
 

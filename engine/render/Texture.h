@@ -57,7 +57,7 @@ public:
     // Neither the version nor anything read changes.
     void LetPixelsGo() const;
     // Whether the pixels are in memory (false before a Load's first use and after LetPixelsGo).
-    bool HasPixels() const { return _hasPixels; }
+    bool HasPixels() const { return !_pixels.empty(); }
 
     uint64_t Version() const { return _version; }
     uint64_t Id() const { return _id; }
@@ -74,8 +74,7 @@ private:
     std::string _name;
     int _width;
     int _height;
-    mutable std::vector<uint8_t> _pixels;
-    mutable bool _hasPixels = true;
+    mutable std::vector<uint8_t> _pixels; // empty until made (a picture is never of no pixels)
     // The file the pixels are read from (Load), until they are changed or it could not be read.
     mutable std::string _file;
     Remake _remake;
