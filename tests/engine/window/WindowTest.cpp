@@ -60,6 +60,27 @@ protected:
         return go;
     }
 
+    // A camera 8 units behind the origin and 2 above, looking at it.
+    Camera& AddCameraOverTheOrigin() {
+        GameObject& cam = scene->CreateGameObject("Camera");
+        cam.SetTag(Camera::kMainCameraTag);
+        cam.GetTransform().SetPosition({0.f, 2.f, -8.f});
+        cam.GetTransform().SetRotation(math::LookRotation(Vector3(0.f, -2.f, 8.f)));
+        auto& camera = cam.AddComponent<Camera>();
+        camera.SetBackgroundColor({0.4f, 0.7f, 1.f, 1.f});
+        return camera;
+    }
+
+    // Runs `frames` frames and reads back the screenshot of the last (nullptr when it is missing).
+    std::shared_ptr<Texture> Shoot(const char* name, int frames) {
+        for (int i = 0; i < frames; ++i) {
+            EXPECT_TRUE(window.Frame());
+        }
+        const std::string path = testing::TempDir() + "/" + name;
+        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
+        return Texture::Load(path);
+    }
+
     WindowDriver window;
 };
 
@@ -287,12 +308,7 @@ TEST_F(WindowTest, PointerEventsReachInputAndClickButtons) {
 // A static batch is drawn from the copy the GL keeps of it (the merged arrays are let go): it shows,
 // it is merged again into that copy when a member moves, and a new backend gets its own copy.
 TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
-    GameObject& cam = scene->CreateGameObject("Camera");
-    cam.SetTag(Camera::kMainCameraTag);
-    cam.GetTransform().SetPosition({0.f, 2.f, -8.f});
-    cam.GetTransform().SetRotation(math::LookRotation(Vector3(0.f, -2.f, 8.f)));
-    auto& camera = cam.AddComponent<Camera>();
-    camera.SetBackgroundColor({0.4f, 0.7f, 1.f, 1.f});
+    Camera& camera = AddCameraOverTheOrigin();
     const auto red = Material::Create("Red", {1.f, 0.1f, 0.1f, 1.f});
     std::vector<GameObject*> boxes;
     for (int i = 0; i < 3; ++i) {
@@ -306,16 +322,8 @@ TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
         const Pixel c = At(shot, p.x, p.y);
         return c.r > 0.3f && c.r > 3.f * c.b;
     };
-    const auto shoot = [&](const char* name) {
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_TRUE(window.Frame());
-        }
-        const std::string path = testing::TempDir() + "/" + name;
-        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
-        return Texture::Load(path);
-    };
 
-    const auto first = shoot("kept_batch_1.png");
+    const auto first = Shoot("kept_batch_1.png", 3);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(RenderSystem::Instance().Stats().staticBatches, 1);
     for (GameObject* box : boxes) {
@@ -324,14 +332,14 @@ TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
 
     // A new backend (as after a lost context): the batch is merged again for it.
     ASSERT_TRUE(RenderSystem::Instance().UseGl(false));
-    const auto again = shoot("kept_batch_2.png");
+    const auto again = Shoot("kept_batch_2.png", 3);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Pixels(), first->Pixels());
 
     // A member moves: the batch's kept copy is replaced by the new merge.
     const Vector3 before = boxes[0]->GetTransform().Position();
     boxes[0]->GetTransform().SetPosition({-2.f, 2.5f, 0.f});
-    const auto moved = shoot("kept_batch_3.png");
+    const auto moved = Shoot("kept_batch_3.png", 3);
     ASSERT_NE(moved, nullptr);
     EXPECT_TRUE(redAt(*moved, boxes[0]->GetTransform().Position()));
     EXPECT_FALSE(redAt(*moved, before));
@@ -341,11 +349,7 @@ TEST_F(WindowTest, StaticBatchesDrawFromTheCopyTheGlKeeps) {
 // What the GL has copied and can be made again goes: the UI atlas (icons and letters) and a deferred
 // mesh's arrays; a new backend (as after a lost context) has them made again and draws the same.
 TEST_F(WindowTest, WhatTheGlCopiedIsLetGoAndMadeAgainTheSameForANewBackend) {
-    GameObject& cam = scene->CreateGameObject("Camera");
-    cam.SetTag(Camera::kMainCameraTag);
-    cam.GetTransform().SetPosition({0.f, 2.f, -8.f});
-    cam.GetTransform().SetRotation(math::LookRotation(Vector3(0.f, -2.f, 8.f)));
-    cam.AddComponent<Camera>().SetBackgroundColor({0.4f, 0.7f, 1.f, 1.f});
+    AddCameraOverTheOrigin();
     const auto ballMesh = primitives::Sphere(1.f);
     GameObject& ball = scene->CreateGameObject("Ball");
     auto& ballRenderer = ball.AddComponent<MeshRenderer>();
@@ -359,15 +363,7 @@ TEST_F(WindowTest, WhatTheGlCopiedIsLetGoAndMadeAgainTheSameForANewBackend) {
     auto& text = label.AddComponent<Text>();
     text.text = "GO!";
     text.fontSize = 180.f;
-    const auto shoot = [&](const char* name) {
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(window.Frame());
-        }
-        const std::string path = testing::TempDir() + "/" + name;
-        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
-        return Texture::Load(path);
-    };
-    const auto first = shoot("atlas_let_go_1.png");
+    const auto first = Shoot("atlas_let_go_1.png", 2);
     ASSERT_NE(first, nullptr);
     const std::shared_ptr<Texture>& atlas = RenderSystem::Instance().DefaultFont().Atlas();
     ASSERT_NE(atlas, nullptr);
@@ -381,7 +377,7 @@ TEST_F(WindowTest, WhatTheGlCopiedIsLetGoAndMadeAgainTheSameForANewBackend) {
     EXPECT_GT(badgeAt.r + badgeAt.g + badgeAt.b, 2.5f) << "the white badge shows";
 
     ASSERT_TRUE(RenderSystem::Instance().UseGl(false));
-    const auto again = shoot("atlas_let_go_2.png");
+    const auto again = Shoot("atlas_let_go_2.png", 2);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Pixels(), first->Pixels());
     EXPECT_FALSE(atlas->HasPixels()) << "made again for the new backend, and let go again";
@@ -406,18 +402,10 @@ TEST_F(WindowTest, GreyPicturesKeptAsTwoChannelsDrawTheirColours) {
     left.AddComponent<Image>().sprite = Sprite("Grey", grey);
     GameObject& right = UiElement(root.GetTransform(), "Right", {0.75f, 0.5f}, {0.f, 0.f}, {300.f, 300.f});
     right.AddComponent<Image>().sprite = Sprite("Coloured", coloured);
-    const auto shoot = [&](const char* name) {
-        for (int i = 0; i < 2; ++i) {
-            EXPECT_TRUE(window.Frame());
-        }
-        const std::string path = testing::TempDir() + "/" + name;
-        EXPECT_TRUE(RenderSystem::Instance().Screenshot(path));
-        return Texture::Load(path);
-    };
     const auto near = [](const Pixel& p, float r, float g, float b) {
         return std::abs(p.r - r) < 0.02f && std::abs(p.g - g) < 0.02f && std::abs(p.b - b) < 0.02f;
     };
-    const auto shot = shoot("grey_picture_1.png");
+    const auto shot = Shoot("grey_picture_1.png", 2);
     ASSERT_NE(shot, nullptr);
     const float w = static_cast<float>(shot->Width()), h = static_cast<float>(shot->Height());
     const Pixel g = At(*shot, 0.25f * w, 0.5f * h), c = At(*shot, 0.75f * w, 0.5f * h);
@@ -428,7 +416,7 @@ TEST_F(WindowTest, GreyPicturesKeptAsTwoChannelsDrawTheirColours) {
     // coloured one to grey.
     grey->SetPixels(plain(20, 90, 220));
     coloured->SetPixels(plain(60, 60, 60));
-    const auto again = shoot("grey_picture_2.png");
+    const auto again = Shoot("grey_picture_2.png", 2);
     ASSERT_NE(again, nullptr);
     const Pixel g2 = At(*again, 0.25f * w, 0.5f * h), c2 = At(*again, 0.75f * w, 0.5f * h);
     EXPECT_TRUE(near(g2, 20.f / 255.f, 90.f / 255.f, 220.f / 255.f)) << g2.r << " " << g2.g << " " << g2.b;
