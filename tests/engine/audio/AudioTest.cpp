@@ -553,17 +553,47 @@ private:
     std::optional<std::string> _old;
 };
 
+// SDL's disk driver, a real device that writes what it is given to a file, in the place of a sound
+// card: set for the helper's lifetime, the file removed before and after.
+class DiskDevice {
+public:
+    explicit DiskDevice(const char* fileName)
+        : _file(std::filesystem::temp_directory_path() / fileName), _driver("SDL_AUDIODRIVER", "disk"),
+          _output("SDL_DISKAUDIOFILE", _file.string()) {
+        Remove(_file);
+    }
+    ~DiskDevice() { Remove(_file); }
+    DiskDevice(const DiskDevice&) = delete;
+    DiskDevice& operator=(const DiskDevice&) = delete;
+
+    // What the device was given, as float samples (stereo frames at the device's rate).
+    std::vector<float> Written() const {
+        const auto bytes = static_cast<std::streamsize>(std::filesystem::file_size(_file));
+        std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
+        std::ifstream in(_file, std::ios::binary);
+        in.read(reinterpret_cast<char*>(samples.data()), bytes);
+        return samples;
+    }
+
+private:
+    static void Remove(const std::filesystem::path& file) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+    }
+
+    std::filesystem::path _file;
+    ScopedEnv _driver;
+    ScopedEnv _output;
+};
+
 // A window opens the device in the background. A sound played before the device is there waits for
 // it and is heard whole once it is: SDL's disk driver, a real device that writes what it is given
 // to a file, takes the place of a sound card.
 TEST(AudioDevice, ASoundPlayedWhileTheDeviceOpensIsHeardWholeOnceItIs) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "race_audio_disk_test.raw";
-    std::filesystem::remove(file);
     AudioMixer& mixer = AudioMixer::Instance();
     mixer.Reset();
     {
-        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
+        const DiskDevice disk("race_audio_disk_test.raw");
         mixer.OpenDeviceInBackground();
         ASSERT_TRUE(mixer.IsOpeningDevice());
         constexpr int kFrames = 4800; // 0.1 s of a constant level, easy to find in the output
@@ -581,30 +611,23 @@ TEST(AudioDevice, ASoundPlayedWhileTheDeviceOpensIsHeardWholeOnceItIs) {
         const int rate = mixer.OutputRate();
         mixer.Close();
         // Float stereo frames at the device's rate: the sound's level, for its whole length.
-        const auto bytes = static_cast<std::streamsize>(std::filesystem::file_size(file));
-        std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
-        std::ifstream in(file, std::ios::binary);
-        in.read(reinterpret_cast<char*>(samples.data()), bytes);
+        const std::vector<float> samples = disk.Written();
         const auto loud = std::count_if(samples.begin(), samples.end(),
                                         [](float s) { return std::fabs(s - 0.5f) < 0.01f; });
         const double expected = 2.0 * kFrames * rate / 48000.0;
         EXPECT_GT(static_cast<double>(loud), 0.97 * expected);
         EXPECT_LT(static_cast<double>(loud), 1.03 * expected);
     }
-    std::filesystem::remove(file);
     mixer.Reset();
 }
 
 // The game never waits for the device: its frames call Update, and one of them takes the device
 // over once it has opened; the sound that waited then plays out on it.
 TEST(AudioDevice, TheFramesTakeTheDeviceOverOnceItHasOpened) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "race_audio_frames_test.raw";
-    std::filesystem::remove(file);
     AudioMixer& mixer = AudioMixer::Instance();
     mixer.Reset();
     {
-        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
-        ScopedEnv output("SDL_DISKAUDIOFILE", file.string());
+        const DiskDevice disk("race_audio_frames_test.raw");
         mixer.OpenDeviceInBackground();
         const VoiceHandle v = mixer.Play(Constant("early", 0.5f, 2400));
         for (int i = 0; i < 1000 && !mixer.HasDevice(); ++i) { // at most 5 s of frames
@@ -619,15 +642,11 @@ TEST(AudioDevice, TheFramesTakeTheDeviceOverOnceItHasOpened) {
         }
         EXPECT_FALSE(mixer.IsPlaying(v));
         mixer.Close();
-        const auto bytes = static_cast<std::streamsize>(std::filesystem::file_size(file));
-        std::vector<float> samples(static_cast<size_t>(bytes) / sizeof(float));
-        std::ifstream in(file, std::ios::binary);
-        in.read(reinterpret_cast<char*>(samples.data()), bytes);
+        const std::vector<float> samples = disk.Written();
         EXPECT_GT(std::count_if(samples.begin(), samples.end(),
                                 [](float s) { return std::fabs(s - 0.5f) < 0.01f; }),
                   4000);
     }
-    std::filesystem::remove(file);
     mixer.Reset();
 }
 
